@@ -1,0 +1,59 @@
+// The background tone engine: every engine period (1/32 tick) it counts down the sounding tone
+// and starts the next queued one, so tones follow each other on exact period boundaries.
+//
+// It runs on the show's thread: whenever the show reaches a pacing point or waits in
+// `playTone`, the engine first catches up with every period that has begun on the clock.
+#pragma once
+
+#include <cstdint>
+
+#include "devices/tone_queue.h"
+#include "platform/platform.h"
+#include "program/call_site.h"
+
+namespace crescent {
+
+class ToneEngine {
+public:
+    ToneEngine(platform::Clock& clock, platform::Speaker& speaker);
+
+    // Reserves the queue storage at start-up: "Out of memory" when it cannot be had.
+    void reserveStorage(CallSite site = CallSite::here());
+    // Gives the queue storage back at the end of the program.
+    void releaseStorage();
+
+    // Runs every engine period that has begun on the clock and has not been run yet.
+    void catchUp();
+    // Waits for the next period boundary and runs it (and any others that are due).
+    void waitOnePeriod();
+
+    // Silences the speaker at once, empties the queue and stops the engine.
+    void stopTones();
+
+    // Appends an entry; starts an idle engine, whose first period is the next one to begin.
+    void append(const ToneEntry& entry);
+
+    int pending() const { return queue_.size(); }
+    std::uint16_t remaining() const { return remaining_; }
+    bool running() const { return running_; }
+    bool queueFull() const { return queue_.full(); }
+
+private:
+    void runPeriod(std::int64_t period);
+
+    platform::Clock& clock_;
+    platform::Speaker& speaker_;
+    ToneQueue queue_;
+    std::uint16_t remaining_ = 0;
+    bool running_ = false;
+    bool speakerOn_ = false;
+    std::int64_t nextPeriod_ = 0;  // the first period the engine has not run yet
+};
+
+// Queues a tone of `frequency` Hz (0: a silent rest) lasting `duration` ticks, after waiting
+// until at most one entry waits and the sounding tone is in its last period; a duration of 0
+// stops all sound.
+void playTone(ToneEngine& engine, std::int16_t frequency, float duration,
+              CallSite site = CallSite::here());
+
+}  // namespace crescent

@@ -1,0 +1,103 @@
+// A platform with no window and no sound device: a virtual clock, scripted keys, buffered
+// console streams and recorded speaker changes. Every test and the capture tool run on it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock_units.h"
+#include "platform/platform.h"
+
+namespace crescent::platform {
+
+struct SpeakerChange {
+    std::int64_t period = 0;
+    std::uint16_t divisor = 0;  // 0: silent
+    friend bool operator==(const SpeakerChange&, const SpeakerChange&) = default;
+};
+
+class HeadlessPlatform final : private Display,
+                               private Keyboard,
+                               private Console,
+                               private Clock,
+                               private Speaker {
+public:
+    struct Options {
+        bool displayAvailable = true;
+        bool inputIsConsole = true;
+        bool outputIsConsole = true;
+        bool extendedKeyboard = true;
+    };
+
+    HeadlessPlatform() : HeadlessPlatform(Options{}) {}
+    explicit HeadlessPlatform(Options options) : options_(options) {}
+
+    Platform platform() { return Platform{*this, *this, *this, *this, *this}; }
+
+    // Keys: entries typed into the type-ahead queue, oldest first.
+    void typeKey(KeyEntry entry) { keys_.push_back(entry); }
+    void typeCharacter(std::uint8_t character, std::uint8_t scanCode = 0) {
+        typeKey({character, scanCode});
+    }
+    const std::deque<KeyEntry>& waitingKeys() const { return keys_; }
+    int keyPrompts() const { return keyPrompts_; }
+
+    // Console: redirected input bytes (their end is the end of input) and what was written.
+    void feedInput(const std::string& bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
+    const std::string& output() const { return output_; }
+    const std::string& textScreen() const { return textScreen_; }
+
+    // Display.
+    bool graphicsOpen() const { return pixels_ != nullptr; }
+    const PixelBytes* shownPixels() const { return pixels_; }
+    const PaletteColours* shownPalette() const { return palette_; }
+    std::int64_t invalidations() const { return invalidations_; }
+
+    // Clock: virtual time, and a hook called after every advance (for frame capture).
+    const TimerTime& time() const { return time_; }
+    std::function<void(const TimerTime&)> afterAdvance;
+
+    // Speaker: every change, in order.
+    const std::vector<SpeakerChange>& speakerChanges() const { return speakerChanges_; }
+
+private:
+    bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
+    void closeGraphics() override;
+    void invalidate() override { ++invalidations_; }
+    std::string failureReason() const override { return "no display in this test"; }
+
+    std::optional<KeyEntry> takeKey() override;
+    bool isExtendedKind() const override { return options_.extendedKeyboard; }
+    void awaitKeyPress() override;
+
+    bool inputIsConsole() const override { return options_.inputIsConsole; }
+    bool outputIsConsole() const override { return options_.outputIsConsole; }
+    std::optional<std::uint8_t> readInputByte() override;
+    void writeOutput(std::span<const std::uint8_t> bytes) override;
+    void writeTextScreen(std::span<const std::uint8_t> bytes) override;
+
+    void spend(std::int64_t nanoseconds) override;
+    std::int64_t nowPeriod() const override { return time_.period(); }
+    void sleepUntilPeriod(std::int64_t period) override;
+
+    void change(std::int64_t period, std::uint16_t divisor) override;
+
+    Options options_;
+    std::deque<KeyEntry> keys_;
+    int keyPrompts_ = 0;
+    std::deque<char> input_;
+    std::string output_;
+    std::string textScreen_;
+    const PixelBytes* pixels_ = nullptr;
+    const PaletteColours* palette_ = nullptr;
+    std::int64_t invalidations_ = 0;
+    TimerTime time_;
+    std::vector<SpeakerChange> speakerChanges_;
+};
+
+}  // namespace crescent::platform

@@ -1,0 +1,118 @@
+// The porting contract: everything the show needs from the machine it runs on.
+//
+// The core (show, screen, devices, program) talks to the outside world only through these
+// interfaces. A platform implements all of them; the core is handed one `Platform` and never
+// learns which one it is. Every method is called on the show's thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace crescent::platform {
+
+inline constexpr int screenWidth = 320;
+inline constexpr int screenHeight = 200;
+inline constexpr int pixelCount = screenWidth * screenHeight;
+
+// One palette entry: 6-bit intensities, 0..63 each.
+struct Rgb6 {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Rgb6&, const Rgb6&) = default;
+};
+
+using PaletteColours = std::array<Rgb6, 256>;
+using PixelBytes = std::array<std::uint8_t, pixelCount>;
+
+// The timer clock that paces the tone engine, in counts per second, and the engine period.
+inline constexpr std::int64_t timerClockHz = 1'193'180;
+inline constexpr std::int64_t countsPerEnginePeriod = 2048;
+
+// An entry of the keyboard's type-ahead queue, as the PC keyboard services deliver it.
+struct KeyEntry {
+    std::uint8_t character = 0;
+    std::uint8_t scanCode = 0;
+    friend bool operator==(const KeyEntry&, const KeyEntry&) = default;
+};
+
+// The 320x200 graphics display.
+class Display {
+public:
+    virtual ~Display() = default;
+    // Opens the graphics display showing `pixels` through `palette`. Both arrays belong to the
+    // core and outlive the open display; the platform only reads them, whenever it presents.
+    // Returns false, with a one-line reason in `failureReason()`, when no display can be had.
+    virtual bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) = 0;
+    // Closes the graphics display; nothing happens when it is not open.
+    virtual void closeGraphics() = 0;
+    // The arrays have changed: their new content must be visible by the next refresh.
+    virtual void invalidate() = 0;
+    virtual std::string failureReason() const = 0;
+};
+
+// The keyboard's type-ahead queue.
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    // Takes the oldest waiting entry, or nothing when the queue is empty. Never waits.
+    virtual std::optional<KeyEntry> takeKey() = 0;
+    // Whether the keyboard is of the extended (101/102-key) kind.
+    virtual bool isExtendedKind() const = 0;
+    // The failure report's key prompt: drops every waiting key, then waits for one more key,
+    // read without echo, from wherever the user is looking (the window, or the terminal).
+    virtual void awaitKeyPress() = 0;
+};
+
+// Standard input and output, and the terminal that stands for the text mode.
+class Console {
+public:
+    virtual ~Console() = default;
+    // Whether standard input / output are the console (a terminal) rather than redirected.
+    virtual bool inputIsConsole() const = 0;
+    virtual bool outputIsConsole() const = 0;
+    // Reads one byte of redirected standard input, waiting for it while keeping the display
+    // and keys alive; returns nothing at the end of input.
+    virtual std::optional<std::uint8_t> readInputByte() = 0;
+    // Writes bytes to redirected standard output, unchanged (line ends are already CR LF).
+    virtual void writeOutput(std::span<const std::uint8_t> bytes) = 0;
+    // Writes characters (code page 437 codes, CR LF line ends) onto the text-mode screen.
+    virtual void writeTextScreen(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// Time. The show's work is paced against this clock; the tone engine counts its periods on it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // The work just done would have taken `nanoseconds` on the nominal classic PC. The clock
+    // advances by it (headless) or holds the show back until the wall clock has caught up
+    // (desktop), presenting frames and reading events meanwhile.
+    virtual void spend(std::int64_t nanoseconds) = 0;
+    // Whole engine periods (2048 timer counts each) since the clock started.
+    virtual std::int64_t nowPeriod() const = 0;
+    // Returns once `period` has begun, keeping the display and keys alive meanwhile.
+    virtual void sleepUntilPeriod(std::int64_t period) = 0;
+};
+
+// The speaker, driven by a timeline of changes.
+class Speaker {
+public:
+    virtual ~Speaker() = default;
+    // From the start of engine period `period` on, the speaker sounds the square wave of
+    // timer divisor `divisor` (1193180 / divisor Hz), or is silent when `divisor` is 0.
+    // Periods never decrease from one call to the next.
+    virtual void change(std::int64_t period, std::uint16_t divisor) = 0;
+};
+
+struct Platform {
+    Display& display;
+    Keyboard& keyboard;
+    Console& console;
+    Clock& clock;
+    Speaker& speaker;
+};
+
+}  // namespace crescent::platform

@@ -1,0 +1,12 @@
+#include "show/busy_delay.h"
+
+#include <cmath>
+
+namespace crescent {
+
+void busyDelay(Machine& machine, float count) {
+    const float end = countedRealLoop(count);
+    machine.pacer.spend(static_cast<std::int64_t>(end - 1.0f) * cost::delayPass);
+}
+
+}  // namespace crescent

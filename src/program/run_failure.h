@@ -28,10 +28,16 @@ struct RunFailure {
 // Thrown by `endProgram`: the show is over and the end sequence is to run.
 struct ProgramEnd {};
 
+// Thrown by a platform when the user closes the window: the show takes its exit path at once,
+// as if Escape had been read.
+struct ExitRequest {};
+
 [[noreturn]] inline void raiseFailure(FailureCode code, CallSite site) {
     throw RunFailure{code, site};
 }
 
 [[noreturn]] inline void endProgram() { throw ProgramEnd{}; }
+
+[[noreturn]] inline void requestExitPath() { throw ExitRequest{}; }
 
 }  // namespace crescent

@@ -13,6 +13,13 @@
 
 namespace crescent {
 
+// Told of every entry appended to the queue, for tools that record the tones.
+class ToneObserver {
+public:
+    virtual ~ToneObserver() = default;
+    virtual void queued(const ToneEntry& entry) = 0;
+};
+
 class ToneEngine {
 public:
     ToneEngine(platform::Clock& clock, platform::Speaker& speaker);
@@ -37,6 +44,8 @@ public:
     std::uint16_t remaining() const { return remaining_; }
     bool running() const { return running_; }
     bool queueFull() const { return queue_.full(); }
+
+    ToneObserver* observer = nullptr;
 
 private:
     void runPeriod(std::int64_t period);

@@ -6,13 +6,18 @@
 
 namespace crescent {
 
+struct Machine;
+
 class ShowObserver {
 public:
     virtual ~ShowObserver() = default;
-    // Just before key poll number `poll` (1-based, counted over the whole run).
-    virtual void beforePoll(std::int64_t poll) = 0;
-    // A named moment of the show has been reached (for example "bars" or "moon").
-    virtual void reached(std::string_view checkpoint) = 0;
+    // Just before key poll number `poll` (1-based, counted over the whole run). An observer
+    // may put keys into the platform's queue here.
+    virtual void beforePoll(const Machine& machine, std::int64_t poll) = 0;
+    // A named moment of the show has been reached: "bars", "backdrop", "fan", "wipe",
+    // "mirror1", "mirror2", "mirror3", "moon", "sky" or "chirps". An observer may end the
+    // program here with `endProgram()`.
+    virtual void reached(const Machine& machine, std::string_view checkpoint) = 0;
 };
 
 }  // namespace crescent

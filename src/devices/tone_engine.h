@@ -49,13 +49,17 @@ public:
 
 private:
     void runPeriod(std::int64_t period);
+    // Stops the engine and, if the speaker sounds, silences it from the start of `period`.
+    void silence(std::int64_t period);
+    // Starts sounding `divisor` from the start of `period`; no change when it already sounds.
+    void sound(std::int64_t period, std::uint16_t divisor);
 
     platform::Clock& clock_;
     platform::Speaker& speaker_;
     ToneQueue queue_;
     std::uint16_t remaining_ = 0;
     bool running_ = false;
-    bool speakerOn_ = false;
+    std::uint16_t soundingDivisor_ = 0;  // what the speaker sounds now; 0 when it is silent
     std::int64_t nextPeriod_ = 0;  // the first period the engine has not run yet
 };
 
@@ -64,5 +68,11 @@ private:
 // stops all sound.
 void playTone(ToneEngine& engine, std::int16_t frequency, float duration,
               CallSite site = CallSite::here());
+
+// The steps of `playTone` that turn a duration into a length: u, the non-negative `duration`
+// in 1/22 tick rounded to nearest (ties to even) and held to 65535, and the engine periods
+// u + floor(u / 2), held to 65535.
+std::uint16_t toneUnits(float duration);
+std::uint16_t tonePeriods(std::uint16_t units);
 
 }  // namespace crescent

@@ -1,0 +1,82 @@
+#include "devices/tone_engine.h"
+
+#include "program/run_failure.h"
+
+namespace crescent {
+
+ToneEngine::ToneEngine(platform::Clock& clock, platform::Speaker& speaker)
+    : clock_(clock), speaker_(speaker) {}
+
+void ToneEngine::reserveStorage(CallSite site) {
+    if (!queue_.reserve()) raiseFailure(FailureCode::outOfMemory, site);
+}
+
+void ToneEngine::releaseStorage() {
+    queue_.release();
+}
+
+void ToneEngine::catchUp() {
+    // An idle engine has no periods to run; `append` sets its position when it starts.
+    const std::int64_t now = clock_.nowPeriod();
+    while (running_ && nextPeriod_ <= now) runPeriod(nextPeriod_++);
+}
+
+void ToneEngine::waitOnePeriod() {
+    clock_.sleepUntilPeriod(clock_.nowPeriod() + 1);
+    catchUp();
+}
+
+void ToneEngine::stopTones() {
+    // Periods already due are played first, so the silence falls after everything that has
+    // sounded by now and the speaker's timeline stays in order.
+    catchUp();
+    silence(clock_.nowPeriod());
+}
+
+void ToneEngine::append(const ToneEntry& entry) {
+    queue_.push(entry);
+    if (observer != nullptr) observer->queued(entry);
+    if (!running_) {
+        // The period now under way has already begun: the first one the engine can start a
+        // tone in is the next.
+        running_ = true;
+        nextPeriod_ = clock_.nowPeriod() + 1;
+    }
+}
+
+void ToneEngine::runPeriod(std::int64_t period) {
+    if (remaining_ != 0) {
+        --remaining_;
+        if (remaining_ != 0) return;
+    }
+    if (queue_.empty()) {
+        // The last tone ended in this period and nothing follows it.
+        silence(period);
+        return;
+    }
+    // The next tone starts in the very period the previous one ends, so tones are gapless.
+    const ToneEntry entry = queue_.pop();
+    remaining_ = entry.periods;
+    sound(period, entry.divisor);
+}
+
+void ToneEngine::silence(std::int64_t period) {
+    queue_.clear();
+    remaining_ = 0;
+    running_ = false;
+    if (soundingDivisor_ != 0) {
+        soundingDivisor_ = 0;
+        speaker_.change(period, 0);
+    }
+}
+
+void ToneEngine::sound(std::int64_t period, std::uint16_t divisor) {
+    // A rest is divisor 18 like any tone (about 66 kHz, far above hearing), so it is a change
+    // of the speaker's divisor; what makes it silent is the synthesis, not the engine. A tone
+    // of the divisor already sounding changes nothing the speaker does.
+    if (divisor == soundingDivisor_) return;
+    soundingDivisor_ = divisor;
+    speaker_.change(period, divisor);
+}
+
+}  // namespace crescent

@@ -56,9 +56,11 @@ void endSequence(Machine& machine, bool afterFailure) {
 
 }  // namespace
 
-int startProgram(const platform::Platform& platform, ShowObserver* observer) {
+int startProgram(const platform::Platform& platform, ShowObserver* observer,
+                 ToneObserver* toneObserver) {
     const auto machine = std::make_unique<Machine>(platform);
     machine->observer = observer;
+    machine->tones.observer = toneObserver;
     bool failed = false;
     try {
         takeStock(*machine);

@@ -34,7 +34,7 @@ struct Checkpoint {
 // Runs the show through startProgram, recording every checkpoint, with keys typed at chosen
 // polls or checkpoints, until the chosen number of repetitions has ended.
 class ShowRun : public ShowObserver {
-public:
+  public:
     explicit ShowRun(int repetitions = 1, HeadlessPlatform::Options options = {})
         : headless(options), repetitions_(repetitions) {}
 
@@ -61,7 +61,7 @@ public:
         throw std::out_of_range("no checkpoint " + name);
     }
 
-private:
+  private:
     void beforePoll(const Machine&, std::int64_t poll) override {
         if (auto it = keysAtPoll.find(poll); it != keysAtPoll.end()) {
             for (KeyEntry key : it->second) headless.typeKey(key);
@@ -119,7 +119,8 @@ TEST(Show, OpeningLoadsItsRampsAndLeavesTheLastBarsAtTheTop) {
     const Checkpoint& bars = plainRun().at("bars");
     EXPECT_EQ(bars.palette[128], (platform::Rgb6{63, 0, 63}));
     EXPECT_EQ(bars.palette[191], (platform::Rgb6{63, 63, 63}));
-    for (int i = 0; i <= 63; ++i) EXPECT_EQ(bars.palette[i], (platform::Rgb6{0, 0, std::uint8_t(i)}));
+    for (int i = 0; i <= 63; ++i)
+        EXPECT_EQ(bars.palette[i], (platform::Rgb6{0, 0, std::uint8_t(i)}));
     for (int i = 64; i <= 127; ++i) {
         EXPECT_EQ(bars.palette[i], (platform::Rgb6{std::uint8_t(i - 64), 0, 63}));
     }
@@ -266,8 +267,13 @@ TEST(Show, AKeySkipsEachPollingSceneToItsTarget) {
         {"bars", 10, letterA, fullRepetition},
         {"fan", barPolls + 500, letterA, fullRepetition},
         {"extended key in the fan", barPolls + 500, KeyEntry{0, 0x3B}, fullRepetition},
-        {"first copy", firstCopy + 5, letterA, {"bars", "backdrop", "fan", "wipe", "moon", "sky", "chirps"}},
-        {"third copy", firstCopy + 2 * copyPolls + 5, letterA,
+        {"first copy",
+         firstCopy + 5,
+         letterA,
+         {"bars", "backdrop", "fan", "wipe", "moon", "sky", "chirps"}},
+        {"third copy",
+         firstCopy + 2 * copyPolls + 5,
+         letterA,
          {"bars", "backdrop", "fan", "wipe", "mirror1", "mirror2", "moon", "sky", "chirps"}},
         {"chirps", firstChirpPoll + 3, letterA, fullRepetition},
     };
@@ -344,6 +350,26 @@ TEST(Show, RedirectedInputIsReadAByteAPollAndItsEndEndsTheProgram) {
     EXPECT_EQ(run.exitStatus, 0);
 }
 
+TEST(Show, TheWaitMessageStaysUpWhileTheRampsLoad) {
+    // The message is on the screen from its printing to the clear that precedes the bars.
+    ShowRun run;
+    run.keysAtPoll[1] = {escapeKey};
+    double shown = -1;
+    double cleared = -1;
+    run.headless.afterAdvance = [&](const platform::TimerTime& time) {
+        const platform::PixelBytes* pixels = run.headless.shownPixels();
+        if (pixels == nullptr || cleared >= 0) return;
+        const bool lit = std::any_of(pixels->begin() + 88 * 320, pixels->begin() + 96 * 320,
+                                     [](std::uint8_t p) { return p == 63; });
+        if (lit && shown < 0) shown = time.seconds();
+        if (!lit && shown >= 0) cleared = time.seconds();
+    };
+    run.run();
+    ASSERT_GE(shown, 0);
+    EXPECT_GE(cleared - shown, 0.3);
+    EXPECT_LE(cleared - shown, 1.0);
+}
+
 TEST(Show, ThePaceOfTheFirstRepetitionIsWatchable) {
     const ShowRun& run = plainRun();
     auto seconds = [&](const char* name) { return run.at(name).seconds; };
@@ -353,17 +379,16 @@ TEST(Show, ThePaceOfTheFirstRepetitionIsWatchable) {
     // themselves (3 to 6 s); the delay after them is 2000 passes.
     EXPECT_GT(bars, 3.3);
     EXPECT_LT(bars, 7.0);
-    EXPECT_GT(backdrop - bars, 0.3);
-    EXPECT_LT(backdrop - bars, 1.5);
+    const double barsDelay = 2000 * cost::delayPass / 1e9;
+    EXPECT_GE(barsDelay, 0.3);
+    EXPECT_LE(barsDelay, 1.0);
+    EXPECT_LE(backdrop - bars - barsDelay, 0.5);
     const double fan = seconds("fan") - backdrop;
     EXPECT_GE(fan, 8.0);
     EXPECT_LE(fan, 15.0);
     const double wipe = seconds("wipe") - seconds("fan");
     EXPECT_GE(wipe, 1.0);
     EXPECT_LE(wipe, 2.5);
-    const double pictures[] = {seconds("mirror1") - seconds("wipe"),
-                               seconds("mirror2") - seconds("mirror1"),
-                               seconds("mirror3") - seconds("mirror2")};
     // A picture is its drawing, its copy and its delay; the checkpoints come before the delay.
     const double delay = 5000 * cost::delayPass / 1e9;
     EXPECT_GE(delay, 1.0);

@@ -19,13 +19,15 @@ void addRing(Palette& palette, int first, std::array<std::uint8_t, 5> levels) {
     const std::array<std::uint8_t, 4> rise{levels[0], levels[1], levels[2], levels[3]};
     const std::array<std::uint8_t, 4> fall{levels[4], levels[3], levels[2], levels[1]};
     int entry = first;
-    auto put = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) { palette[entry++] = {r, g, b}; };
-    for (auto v : rise) put(v, low, high);   // red rises
-    for (auto v : fall) put(high, low, v);   // blue falls
-    for (auto v : rise) put(high, v, low);   // green rises
-    for (auto v : fall) put(v, high, low);   // red falls
-    for (auto v : rise) put(low, high, v);   // blue rises
-    for (auto v : fall) put(low, v, high);   // green falls
+    auto put = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        palette[entry++] = {r, g, b};
+    };
+    for (auto v : rise) put(v, low, high);  // red rises
+    for (auto v : fall) put(high, low, v);  // blue falls
+    for (auto v : rise) put(high, v, low);  // green rises
+    for (auto v : fall) put(v, high, low);  // red falls
+    for (auto v : rise) put(low, high, v);  // blue rises
+    for (auto v : fall) put(low, v, high);  // green falls
 }
 
 Palette buildDefaultPalette() {
@@ -47,7 +49,8 @@ Palette buildDefaultPalette() {
                                          {63, 63, 21},
                                          {63, 63, 63}}};
     for (int i = 0; i < 16; ++i) palette[i] = standard[i];
-    const std::array<std::uint8_t, 16> greys{0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    const std::array<std::uint8_t, 16> greys{0,  5,  8,  11, 14, 17, 20, 24,
+                                             28, 32, 36, 40, 45, 50, 56, 63};
     for (int i = 0; i < 16; ++i) palette[16 + i] = {greys[i], greys[i], greys[i]};
     const std::array<std::array<std::uint8_t, 5>, 9> rings{{{0, 16, 31, 47, 63},
                                                             {31, 39, 47, 55, 63},
@@ -77,9 +80,9 @@ void setPaletteEntry(Screen& screen, std::int16_t index, PackedColour colour, Ca
         raiseFailure(FailureCode::illegalFunctionCall, site);
     }
     const auto bits = static_cast<std::uint32_t>(colour);
-    screen.palette[static_cast<std::uint8_t>(index)] = {static_cast<std::uint8_t>(bits & 0x3F),
-                                                        static_cast<std::uint8_t>((bits >> 8) & 0x3F),
-                                                        static_cast<std::uint8_t>((bits >> 16) & 0x3F)};
+    screen.palette[static_cast<std::uint8_t>(index)] = {
+        static_cast<std::uint8_t>(bits & 0x3F), static_cast<std::uint8_t>((bits >> 8) & 0x3F),
+        static_cast<std::uint8_t>((bits >> 16) & 0x3F)};
     screen.display.invalidate();
     screen.pacer.spend(cost::paletteEntry);
 }

@@ -55,6 +55,7 @@ struct TextCursor {
 struct TextCell {
     std::uint8_t code = ' ';
     std::uint8_t attribute = 7;
+    friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
 inline constexpr int maxTextColumns = 80;

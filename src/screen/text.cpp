@@ -18,9 +18,9 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 }
 
 // A text that does not fit in the rest of its row starts on the next one, unless the row is
-// still empty; one of 256 characters or more never counts as fitting.
+// still empty. No row is longer than 80 cells, so a text of 256 characters or more never fits.
 bool startsOnNextRow(int used, std::size_t length, int columns) {
-    return used != 0 && (length >= 256 || length > static_cast<std::size_t>(columns - used));
+    return used != 0 && static_cast<std::ptrdiff_t>(length) > columns - used;
 }
 
 // Redirected output has no cursor: the bytes since the last line end stand in for its column.

@@ -1,0 +1,257 @@
+#include "screen/modes.h"
+
+#include <gtest/gtest.h>
+
+#include "expect_failure.h"
+#include "picture.h"
+#include "screen/palette.h"
+#include "screen/text.h"
+#include "test_machine.h"
+
+namespace crescent {
+namespace {
+
+using platform::PixelBytes;
+using platform::Rgb6;
+using testing::failureOf;
+using testing::isIllegalFunctionCall;
+using testing::samePicture;
+using testing::TestMachine;
+
+// Everything a mode selection can change, to compare before and after.
+struct Snapshot {
+    explicit Snapshot(const Screen& s)
+        : mode(s.mode),
+          pixels(s.pixels),
+          palette(s.palette),
+          columns(s.columns),
+          rows(s.rows),
+          windowTop(s.windowTop),
+          windowBottom(s.windowBottom),
+          textCursor(s.textCursor),
+          foreground(s.foreground),
+          background(s.background),
+          graphicsCursor(s.graphicsCursor),
+          textCells(s.textCells) {}
+    bool operator==(const Snapshot&) const = default;
+
+    ScreenMode mode;
+    PixelBytes pixels;
+    Palette palette;
+    std::uint8_t columns, rows, windowTop, windowBottom;
+    TextCursor textCursor;
+    std::uint8_t foreground, background;
+    GraphicsCursor graphicsCursor;
+    std::array<TextCell, maxTextColumns * textRows> textCells;
+};
+
+// Leaves a mark on every part of the screen state.
+void scribble(Screen& screen) {
+    screen.pixels = testing::busyPicture();
+    screen.palette[0] = {1, 2, 3};
+    screen.palette[200] = {4, 5, 6};
+    screen.textCursor = {7, 9};
+    screen.graphicsCursor = {11, 12};
+    screen.foreground = 99;
+    for (std::size_t i = 0; i < screen.textCells.size(); ++i) {
+        screen.textCells[i] = {static_cast<std::uint8_t>('A' + i % 26), 0x1E};
+    }
+}
+
+bool allBlank(const Screen& screen) {
+    for (const TextCell& cell : screen.textCells) {
+        if (!(cell == TextCell{' ', 7})) return false;
+    }
+    return true;
+}
+
+TEST(ScreenModes, TheProgramStartsInTheEightyColumnTextMode) {
+    TestMachine test;
+    EXPECT_EQ(test.screen.mode, ScreenMode::text);
+    EXPECT_EQ(test.screen.columns, 80);
+    EXPECT_EQ(test.screen.rows, 25);
+    EXPECT_FALSE(test.headless.graphicsOpen());
+}
+
+TEST(ScreenModes, GraphicsModeOpensTheDisplayBlackWithTheDefaultPalette) {
+    TestMachine test;
+    Screen& screen = test.screen;
+    scribble(screen);
+    screen.clipRect = ClipRect{5, 6, 7, 8};
+    setScreenMode(screen, 13);
+    ASSERT_TRUE(test.headless.graphicsOpen());
+    EXPECT_EQ(test.headless.shownPixels(), &screen.pixels);
+    EXPECT_EQ(test.headless.shownPalette(), &screen.palette);
+    EXPECT_EQ(screen.mode, ScreenMode::graphics);
+    EXPECT_EQ(screen.columns, 40);
+    EXPECT_EQ(screen.rows, 25);
+    EXPECT_EQ(screen.windowTop, 1);
+    EXPECT_EQ(screen.windowBottom, 24);
+    EXPECT_EQ(screen.foreground, 15);
+    EXPECT_EQ(screen.background, 0);
+    EXPECT_TRUE(samePicture(screen.pixels, PixelBytes{}));
+    EXPECT_EQ(screen.textCursor, (TextCursor{1, 1}));
+    EXPECT_EQ(screen.graphicsCursor, (GraphicsCursor{160, 100}));
+    EXPECT_EQ(screen.clipRect.left, 0);
+    EXPECT_EQ(screen.clipRect.top, 0);
+    EXPECT_EQ(screen.clipRect.right, 319);
+    EXPECT_EQ(screen.clipRect.bottom, 199);
+    EXPECT_EQ(screen.palette[15], (Rgb6{63, 63, 63}));
+    EXPECT_EQ(screen.palette[32], (Rgb6{0, 0, 63}));
+    EXPECT_EQ(screen.palette, defaultPalette());
+    EXPECT_EQ(test.headless.invalidations(), 1);
+}
+
+TEST(ScreenModes, SelectingTheModeInForceChangesNothing) {
+    for (const std::int16_t mode : {13, 0}) {
+        TestMachine test;
+        Screen& screen = test.screen;
+        setScreenMode(screen, 13);
+        if (mode == 0) setScreenMode(screen, 0);
+        scribble(screen);
+        const Snapshot before(screen);
+        const auto invalidations = test.headless.invalidations();
+        const auto time = test.headless.time().units();
+        setScreenMode(screen, mode);
+        EXPECT_TRUE(Snapshot(screen) == before) << "mode " << mode;
+        EXPECT_EQ(test.headless.invalidations(), invalidations) << "mode " << mode;
+        EXPECT_EQ(test.headless.time().units(), time) << "mode " << mode;
+        EXPECT_EQ(test.headless.graphicsOpen(), mode == 13);
+    }
+}
+
+TEST(ScreenModes, ADisplayThatCannotShowTheGraphicsModeFailsAndChangesNothing) {
+    TestMachine test(platform::HeadlessPlatform::Options{.displayAvailable = false});
+    Screen& screen = test.screen;
+    scribble(screen);
+    const Snapshot before(screen);
+    const int line = __LINE__ + 1;
+    const auto failure = failureOf([&] { setScreenMode(screen, 13); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, FailureCode::illegalFunctionCall);
+    EXPECT_EQ(failure->site.line, static_cast<unsigned>(line));
+    EXPECT_TRUE(Snapshot(screen) == before);
+    EXPECT_FALSE(test.headless.graphicsOpen());
+    EXPECT_EQ(test.headless.invalidations(), 0);
+}
+
+TEST(ScreenModes, ModesOtherThanTextAndGraphicsFail) {
+    const std::int16_t modes[] = {-32768, -1, 1, 2, 3, 7, 12, 14, 19, 255, 256, 269, 32767};
+    for (const ScreenMode start : {ScreenMode::text, ScreenMode::graphics}) {
+        TestMachine test;
+        Screen& screen = test.screen;
+        if (start == ScreenMode::graphics) setScreenMode(screen, 13);
+        scribble(screen);
+        const Snapshot before(screen);
+        for (const std::int16_t mode : modes) {
+            EXPECT_TRUE(isIllegalFunctionCall([&] { setScreenMode(screen, mode); })) << mode;
+            EXPECT_TRUE(Snapshot(screen) == before) << mode;
+        }
+    }
+}
+
+TEST(ScreenModes, TextModeFromGraphicsIsFortyColumnsThenWidthEightyGivesEighty) {
+    TestMachine test;
+    Screen& screen = test.screen;
+    setScreenMode(screen, 13);
+    scribble(screen);
+    setScreenMode(screen, 0);
+    EXPECT_FALSE(test.headless.graphicsOpen());
+    EXPECT_EQ(screen.mode, ScreenMode::text);
+    EXPECT_EQ(screen.columns, 40);
+    EXPECT_EQ(screen.rows, 25);
+    EXPECT_EQ(screen.windowTop, 1);
+    EXPECT_EQ(screen.windowBottom, 24);
+    EXPECT_EQ(screen.textCursor, (TextCursor{1, 1}));
+    EXPECT_EQ(screen.foreground, 7);
+    EXPECT_EQ(screen.background, 0);
+    EXPECT_TRUE(allBlank(screen));
+
+    scribble(screen);
+    screen.foreground = 7;
+    setTextWidth(screen, 80);
+    EXPECT_EQ(screen.columns, 80);
+    EXPECT_EQ(screen.rows, 25);
+    EXPECT_EQ(screen.windowTop, 1);
+    EXPECT_EQ(screen.windowBottom, 24);
+    EXPECT_EQ(screen.textCursor, (TextCursor{1, 1}));
+    EXPECT_EQ(screen.foreground, 7);
+    EXPECT_EQ(screen.background, 0);
+    EXPECT_TRUE(allBlank(screen));
+    // Nothing of this reaches the terminal: it is the text screen, cleared.
+    EXPECT_EQ(test.headless.textScreen(), "");
+}
+
+TEST(TextWidth, TheWidthInForceChangesNothingAndTheOtherClearsTheScreen) {
+    const struct {
+        std::uint8_t from;
+        std::int16_t to;
+        bool clears;
+    } cases[] = {{80, 80, false}, {80, 40, true}, {40, 40, false}, {40, 80, true}};
+    for (const auto& c : cases) {
+        TestMachine test;
+        Screen& screen = test.screen;
+        if (c.from == 40) {
+            setScreenMode(screen, 13);
+            setScreenMode(screen, 0);
+        }
+        scribble(screen);
+        const Snapshot before(screen);
+        setTextWidth(screen, c.to);
+        EXPECT_EQ(screen.columns, c.to);
+        if (c.clears) {
+            EXPECT_TRUE(allBlank(screen)) << int{c.from} << " to " << c.to;
+            EXPECT_EQ(screen.textCursor, (TextCursor{1, 1}));
+            EXPECT_EQ(screen.foreground, 99) << "the colours are kept";
+        } else {
+            EXPECT_TRUE(Snapshot(screen) == before) << int{c.from} << " to " << c.to;
+        }
+    }
+}
+
+TEST(TextWidth, WidthsOtherThanFortyAndEightyFail) {
+    TestMachine test;
+    Screen& screen = test.screen;
+    scribble(screen);
+    const Snapshot before(screen);
+    for (const std::int16_t width : {-80, -1, 0, 1, 25, 39, 41, 79, 81, 120, 256, 32767}) {
+        EXPECT_TRUE(isIllegalFunctionCall([&] { setTextWidth(screen, width); })) << width;
+        EXPECT_TRUE(Snapshot(screen) == before) << width;
+    }
+}
+
+TEST(TextWidth, TheGraphicsModeKeepsItsFortyColumns) {
+    TestMachine test;
+    Screen& screen = test.screen;
+    setScreenMode(screen, 13);
+    scribble(screen);
+    const Snapshot before(screen);
+    setTextWidth(screen, 40);
+    EXPECT_TRUE(Snapshot(screen) == before);
+    for (const std::int16_t width : {80, 39, 0}) {
+        EXPECT_TRUE(isIllegalFunctionCall([&] { setTextWidth(screen, width); })) << width;
+        EXPECT_TRUE(Snapshot(screen) == before) << width;
+    }
+}
+
+TEST(ClearScreen, AllPixelsBecomeZeroAndShowWhateverColourEntryZeroHas) {
+    TestMachine test;
+    Screen& screen = test.screen;
+    setScreenMode(screen, 13);
+    scribble(screen);
+    setPaletteEntry(screen, 0, 4128768);
+    const Snapshot before(screen);
+    const auto invalidations = test.headless.invalidations();
+    clearScreen(screen);
+    EXPECT_TRUE(samePicture(screen.pixels, PixelBytes{}));
+    EXPECT_EQ(screen.palette, before.palette);
+    EXPECT_EQ(screen.palette[0], (Rgb6{0, 0, 63}));
+    EXPECT_EQ(screen.graphicsCursor, (GraphicsCursor{160, 100}));
+    EXPECT_EQ(screen.textCursor, (TextCursor{1, 1}));
+    EXPECT_EQ(screen.foreground, 99);
+    EXPECT_EQ(screen.textCells, before.textCells);
+    EXPECT_EQ(test.headless.invalidations(), invalidations + 1);
+}
+
+}  // namespace
+}  // namespace crescent

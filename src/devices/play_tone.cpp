@@ -54,6 +54,7 @@ void playTone(ToneEngine& engine, std::int16_t frequency, float duration, CallSi
     // period, so it never runs more than two tones ahead of what is heard.
     engine.catchUp();
     while (engine.pending() >= 2 || engine.remaining() >= 2) engine.waitOnePeriod();
+    // The wait above leaves at most one entry queued; this one guards the ring itself.
     while (engine.queueFull()) engine.waitOnePeriod();
     const std::uint16_t divisor = divisorOf(frequency, site);
     engine.append(ToneEntry{toneKind, tonePeriods(units), divisor});

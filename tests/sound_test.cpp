@@ -1,0 +1,479 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "devices/speaker_timeline.h"
+#include "devices/square_wave.h"
+
+namespace crescent {
+namespace {
+
+constexpr int sampleRate = 48000;
+constexpr std::uint16_t tickDivisor = 298;    // playTone(4000, 0.3): 10 periods
+constexpr std::uint16_t buzzDivisor = 29829;  // playTone(40, 0.07): 3 periods
+constexpr std::uint16_t restDivisor = 18;     // playTone(0, ...): about 66 kHz
+constexpr std::int64_t passStart = 5;         // the first pass begins after a little silence
+constexpr std::int64_t passPeriods = 916;     // 2 x (20 x (10 + 3) + 99) + 198
+constexpr std::int64_t tailPeriods = 60;      // silence rendered after the last pass
+
+struct Tone {
+    std::uint16_t divisor;
+    std::int64_t periods;
+};
+
+// One pass of cricket chirps: two chirps of twenty tick-buzz pairs, each chirp followed by a
+// rest of 3 ticks, then a rest of 6 ticks.
+std::vector<Tone> chirpPass() {
+    std::vector<Tone> tones;
+    for (int chirp = 1; chirp <= 2; ++chirp) {
+        for (int i = 1; i <= 20; ++i) {
+            tones.push_back({tickDivisor, 10});
+            tones.push_back({buzzDivisor, 3});
+        }
+        tones.push_back({restDivisor, 99});
+    }
+    tones.push_back({restDivisor, 198});
+    return tones;
+}
+
+// Where each tone begins, in engine periods, for tones played back to back from `start`.
+struct PlacedTone {
+    std::uint16_t divisor;
+    std::int64_t start;
+    std::int64_t end;
+};
+
+std::vector<PlacedTone> place(const std::vector<Tone>& tones, std::int64_t start) {
+    std::vector<PlacedTone> placed;
+    for (const Tone& tone : tones) {
+        placed.push_back({tone.divisor, start, start + tone.periods});
+        start += tone.periods;
+    }
+    return placed;
+}
+
+// Two passes back to back, then the speaker switched off, as the tone engine reports them.
+std::vector<PlacedTone> twoPasses() {
+    std::vector<Tone> tones = chirpPass();
+    const std::vector<Tone> second = chirpPass();
+    tones.insert(tones.end(), second.begin(), second.end());
+    std::vector<PlacedTone> placed = place(tones, passStart);
+    EXPECT_EQ(placed.back().end, passStart + 2 * passPeriods);
+    return placed;
+}
+
+std::vector<SpeakerEvent> eventsOf(const std::vector<PlacedTone>& tones) {
+    std::vector<SpeakerEvent> events;
+    for (const PlacedTone& tone : tones) events.push_back({tone.start, tone.divisor});
+    events.push_back({tones.back().end, 0});
+    return events;
+}
+
+// The exact position of the start of engine period `period`, in samples.
+double samplePosition(std::int64_t period) {
+    return static_cast<double>(period) * 2048.0 * sampleRate / 1193180.0;
+}
+
+std::size_t samplesThrough(std::int64_t period) {
+    return static_cast<std::size_t>(samplePosition(period)) + 1;
+}
+
+std::vector<std::int16_t> render(const std::vector<SpeakerEvent>& events, std::size_t count,
+                                 std::size_t chunk, std::int64_t delay = 0) {
+    SpeakerTimeline timeline;
+    for (const SpeakerEvent& event : events) EXPECT_TRUE(timeline.push(event));
+    SquareWaveRenderer renderer(timeline, sampleRate);
+    renderer.setDelay(delay);
+    std::vector<std::int16_t> samples(count);
+    for (std::size_t at = 0; at < count; at += chunk) {
+        renderer.render(std::span(samples).subspan(at, std::min(chunk, count - at)));
+    }
+    EXPECT_EQ(renderer.samplesRendered(), static_cast<std::int64_t>(count));
+    return samples;
+}
+
+std::vector<std::int16_t> renderTwoPasses() {
+    const std::vector<PlacedTone> tones = twoPasses();
+    const std::size_t count = samplesThrough(tones.back().end + tailPeriods);
+    return render(eventsOf(tones), count, count);
+}
+
+bool isRest(std::uint16_t divisor) {
+    return divisor == restDivisor;
+}
+
+// The silent stretches: a rest (or the silence before and after the passes) from the period
+// where sound stops to the period where it starts again.
+struct Silence {
+    std::int64_t from;
+    std::int64_t to;  // 0: the silence lasts to the end of what is rendered
+};
+
+std::vector<Silence> silences(const std::vector<PlacedTone>& tones) {
+    std::vector<Silence> found{{0, tones.front().start}};
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        if (!isRest(tones[i].divisor) || (i > 0 && isRest(tones[i - 1].divisor))) continue;
+        std::size_t next = i;
+        while (next < tones.size() && isRest(tones[next].divisor)) ++next;
+        found.push_back({tones[i].start, next < tones.size() ? tones[next].start : 0});
+    }
+    return found;
+}
+
+// The run of exact zeros around `inside`: [first, end).
+std::pair<std::size_t, std::size_t> zeroRun(const std::vector<std::int16_t>& samples,
+                                            std::size_t inside) {
+    std::size_t first = inside;
+    std::size_t end = inside;
+    while (first > 0 && samples[first - 1] == 0) --first;
+    while (end < samples.size() && samples[end] == 0) ++end;
+    return {first, end};
+}
+
+TEST(SquareWave, SoundStartsAndStopsOnThePeriodBoundariesAndRestsAreExactZeros) {
+    const std::vector<PlacedTone> tones = twoPasses();
+    const std::vector<std::int16_t> samples = renderTwoPasses();
+    SpeakerTimeline unused;
+    const int fade = SquareWaveRenderer(unused, sampleRate).fadeSamples();
+    const std::vector<Silence> found = silences(tones);
+    // Before the passes, after each chirp of each pass, and after the speaker is switched off.
+    ASSERT_EQ(found.size(), 5u);
+    for (const Silence& silence : found) {
+        SCOPED_TRACE(silence.from);
+        // The fade-out begins at the boundary and its last sample is the first silent one.
+        const double stops = silence.from == 0 ? 0 : samplePosition(silence.from) + fade - 1;
+        const auto [first, end] = zeroRun(samples, static_cast<std::size_t>(stops) + fade + 1);
+        // Each change applies from the first sample at or after its boundary.
+        EXPECT_GE(static_cast<double>(first), stops);
+        EXPECT_LT(static_cast<double>(first), stops + 1);
+        if (silence.to == 0) {
+            EXPECT_EQ(end, samples.size());
+        } else {
+            EXPECT_GE(static_cast<double>(end), samplePosition(silence.to));
+            EXPECT_LT(static_cast<double>(end), samplePosition(silence.to) + 1);
+        }
+    }
+}
+
+TEST(SquareWave, ChirpsSoundWithoutGaps) {
+    const std::vector<PlacedTone> tones = twoPasses();
+    const std::vector<std::int16_t> samples = renderTwoPasses();
+    for (const PlacedTone& tone : tones) {
+        if (isRest(tone.divisor)) continue;
+        const auto first = static_cast<std::size_t>(samplePosition(tone.start)) + 1;
+        const auto end = static_cast<std::size_t>(samplePosition(tone.end));
+        for (std::size_t at = first; at + 1 < end; ++at) {
+            ASSERT_FALSE(samples[at] == 0 && samples[at + 1] == 0)
+                << "silence inside the tone from period " << tone.start << " at sample " << at;
+        }
+    }
+}
+
+TEST(SquareWave, TheTickSoundsAt1193180Over298Hz) {
+    const std::vector<PlacedTone> tones = twoPasses();
+    const std::vector<std::int16_t> samples = renderTwoPasses();
+    int measured = 0;
+    for (const PlacedTone& tone : tones) {
+        if (tone.divisor != tickDivisor) continue;
+        // Upward zero crossings, placed between samples by linear interpolation.
+        std::vector<double> crossings;
+        const auto first = static_cast<std::size_t>(samplePosition(tone.start)) + 2;
+        const auto end = static_cast<std::size_t>(samplePosition(tone.end)) - 1;
+        for (std::size_t at = first; at + 1 < end; ++at) {
+            const double a = samples[at];
+            const double b = samples[at + 1];
+            if (a < 0 && b >= 0) crossings.push_back(static_cast<double>(at) + a / (a - b));
+        }
+        ASSERT_GE(crossings.size(), 60u) << "tick from period " << tone.start;
+        const double frequency = static_cast<double>(crossings.size() - 1) * sampleRate /
+                                 (crossings.back() - crossings.front());
+        EXPECT_NEAR(frequency, 1193180.0 / 298, 0.005 * 1193180.0 / 298)
+            << "tick from period " << tone.start;
+        ++measured;
+    }
+    EXPECT_EQ(measured, 80);
+}
+
+// The first sample at or after the start of `period`.
+std::int64_t firstSampleOf(std::int64_t period) {
+    return (period * 2048 * sampleRate + 1193180 - 1) / 1193180;
+}
+
+TEST(SquareWave, TheWaveKeepsItsPhaseFromOnePitchToTheNext) {
+    // Follow the phase by hand: a quarter cycle in where sound starts out of silence, then
+    // each sample advancing by the pitch in effect at the sample before. Wherever that puts a
+    // sample clear of the wave's steps, it must lie on the matching half of the square, at the
+    // full peak once the fade-in is over.
+    const std::vector<PlacedTone> tones = twoPasses();
+    const std::vector<std::int16_t> samples = renderTwoPasses();
+    SpeakerTimeline unused;
+    const int fade = SquareWaveRenderer(unused, sampleRate).fadeSamples();
+    std::int64_t soundStart = 0;
+    double phase = 0;
+    double cyclesPerSample = 0;
+    int checked = 0;
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        if (isRest(tones[i].divisor)) continue;
+        const std::int64_t first = firstSampleOf(tones[i].start);
+        const std::int64_t end = firstSampleOf(tones[i].end);
+        const double arrived = cyclesPerSample;
+        cyclesPerSample = 1193180.0 / tones[i].divisor / sampleRate;
+        if (i == 0 || isRest(tones[i - 1].divisor)) {
+            phase = 0.25;
+            soundStart = first;
+        }
+        for (std::int64_t at = first; at < end; ++at) {
+            const double sinceHalf = phase < 0.5 ? phase : phase - 0.5;
+            const double margin =
+                1.5 * std::max(at == first ? arrived : cyclesPerSample, cyclesPerSample);
+            if (sinceHalf > margin && 0.5 - sinceHalf > margin) {
+                const std::int16_t sample = samples[static_cast<std::size_t>(at)];
+                ASSERT_EQ(sample > 0, phase < 0.5) << "sample " << at << ", phase " << phase;
+                ASSERT_NE(sample, 0) << "sample " << at;
+                if (at >= soundStart + fade) {
+                    ASSERT_EQ(std::abs(int{sample}), SquareWaveRenderer::peakLevel)
+                        << "sample " << at;
+                }
+                ++checked;
+            }
+            phase += cyclesPerSample;
+            phase -= std::floor(phase);
+        }
+    }
+    EXPECT_GT(checked, 50000);
+}
+
+// The strength of frequency `hertz` in one second of `samples` from `first`, Hann windowed.
+double strengthAt(const std::vector<std::int16_t>& samples, std::size_t first, double hertz) {
+    const double pi = std::acos(-1.0);
+    double real = 0;
+    double imaginary = 0;
+    for (int i = 0; i < sampleRate; ++i) {
+        const double window = 0.5 - 0.5 * std::cos(2 * pi * i / (sampleRate - 1));
+        const double value = window * samples[first + static_cast<std::size_t>(i)];
+        real += value * std::cos(2 * pi * hertz * i / sampleRate);
+        imaginary += value * std::sin(2 * pi * hertz * i / sampleRate);
+    }
+    return std::hypot(real, imaginary);
+}
+
+TEST(SquareWave, TheTickIsBandLimited) {
+    // A naive square wave's 11th and 13th harmonics (1/11 and 1/13 of the fundamental, about
+    // -21 dB) fold back from beyond the sample rate to just beside the tick, where they beat
+    // against it. Band-limited, they are all but gone.
+    SpeakerTimeline timeline;
+    ASSERT_TRUE(timeline.push({0, tickDivisor}));
+    SquareWaveRenderer renderer(timeline, sampleRate);
+    std::vector<std::int16_t> samples(sampleRate + 1000);
+    renderer.render(samples);
+    const double tick = 1193180.0 / tickDivisor;
+    const double fundamental = strengthAt(samples, 1000, tick);
+    for (int harmonic : {11, 13}) {
+        const double folded = std::abs(harmonic * tick - sampleRate);
+        ASSERT_LT(std::abs(folded - tick), 100.0);
+        const double decibels = 20 * std::log10(strengthAt(samples, 1000, folded) / fundamental);
+        EXPECT_LT(decibels, -50.0) << "harmonic " << harmonic << " folded to " << folded << " Hz";
+    }
+}
+
+TEST(SquareWave, PeaksAtAboutAQuarterOfFullScale) {
+    const std::vector<std::int16_t> samples = renderTwoPasses();
+    int peak = 0;
+    for (std::int16_t sample : samples) peak = std::max(peak, std::abs(int{sample}));
+    EXPECT_GE(peak, 0.25 * 32767);
+    EXPECT_LE(peak, 0.30 * 32767);
+}
+
+int largestStep(const std::vector<std::int16_t>& samples, std::size_t first, std::size_t end) {
+    int largest = 0;
+    for (std::size_t at = first; at + 1 < end; ++at) {
+        largest = std::max(largest, std::abs(samples[at + 1] - samples[at]));
+    }
+    return largest;
+}
+
+TEST(SquareWave, ChangesOfPitchStepNoMoreThanTheWaveItselfAndSoundFadesInAndOut) {
+    const std::vector<PlacedTone> tones = twoPasses();
+    const std::vector<std::int16_t> samples = renderTwoPasses();
+    SpeakerTimeline unused;
+    const int fade = SquareWaveRenderer(unused, sampleRate).fadeSamples();
+    // The steepest step of a steady tick, away from any change: its band-limited edges.
+    const PlacedTone& steady = tones[2];
+    ASSERT_EQ(steady.divisor, tickDivisor);
+    const int edge = largestStep(samples, samplesThrough(steady.start) + 5,
+                                 static_cast<std::size_t>(samplePosition(steady.end)) - 5);
+    EXPECT_GT(edge, SquareWaveRenderer::peakLevel);
+    EXPECT_LT(edge, 2 * SquareWaveRenderer::peakLevel);
+    // Sound fades in and out over 1 to 2 ms, so its first and last samples are quiet.
+    EXPECT_GE(fade, sampleRate / 1000);
+    EXPECT_LE(fade, sampleRate / 500);
+    const int quiet = SquareWaveRenderer::peakLevel / (sampleRate / 1000);
+    for (std::size_t i = 1; i < tones.size(); ++i) {
+        const auto boundary = static_cast<std::size_t>(samplePosition(tones[i].start));
+        const bool wasRest = isRest(tones[i - 1].divisor);
+        const bool isRestNow = isRest(tones[i].divisor);
+        SCOPED_TRACE(tones[i].start);
+        if (!wasRest && !isRestNow) {
+            EXPECT_LE(largestStep(samples, boundary - 3, boundary + 4), edge);
+        } else if (wasRest && !isRestNow) {
+            const auto [first, end] = zeroRun(samples, boundary - 2);
+            EXPECT_LE(std::abs(int{samples[end]}), quiet);
+        } else if (!wasRest && isRestNow) {
+            const auto [first, end] = zeroRun(samples, boundary + fade + 2);
+            EXPECT_LE(std::abs(int{samples[first - 1]}), quiet);
+        }
+    }
+}
+
+TEST(SquareWave, BlocksOfAnySizeRenderTheSameSamples) {
+    const std::vector<PlacedTone> tones = twoPasses();
+    const std::size_t count = samplesThrough(tones.back().end + tailPeriods);
+    const std::vector<std::int16_t> whole = render(eventsOf(tones), count, count);
+    for (std::size_t chunk : {1, 7, 480, 4096}) {
+        EXPECT_EQ(render(eventsOf(tones), count, chunk), whole) << "blocks of " << chunk;
+    }
+}
+
+TEST(SquareWave, TheDelayShiftsTheSoundByExactlyThatManySamples) {
+    const std::vector<PlacedTone> tones = twoPasses();
+    const std::size_t count = samplesThrough(tones.back().end + tailPeriods);
+    const std::vector<std::int16_t> undelayed = render(eventsOf(tones), count, count);
+    for (std::size_t delay : {1, 480, 12345}) {
+        const std::vector<std::int16_t> delayed =
+            render(eventsOf(tones), count + delay, 4096, static_cast<std::int64_t>(delay));
+        EXPECT_TRUE(std::all_of(delayed.begin(), delayed.begin() + delay,
+                                [](std::int16_t sample) { return sample == 0; }))
+            << "delay " << delay;
+        EXPECT_TRUE(std::equal(undelayed.begin(), undelayed.end(), delayed.begin() + delay))
+            << "delay " << delay;
+    }
+}
+
+TEST(SquareWave, OnlyTonesBelowTheLimitOfHearingAndHalfTheSampleRateSound) {
+    struct Row {
+        int sampleRate;
+        std::uint16_t divisor;
+        bool sounds;
+    };
+    const Row rows[] = {
+        {48000, 0, false},     // speaker off
+        {48000, 18, false},    // the rests: 66288 Hz
+        {48000, 59, false},    // 20223 Hz
+        {48000, 60, true},     // 19886 Hz
+        {48000, 298, true},    // the tick
+        {48000, 29829, true},  // the buzz
+        {48000, 65535, true},  // 18.2 Hz
+        {22050, 108, false},   // 11048 Hz, above half of 22050
+        {22050, 109, true},    // 10947 Hz
+        {44100, 60, true},     // 19886 Hz
+    };
+    for (const Row& row : rows) {
+        SpeakerTimeline timeline;
+        ASSERT_TRUE(timeline.push({0, row.divisor}));
+        SquareWaveRenderer renderer(timeline, row.sampleRate);
+        std::vector<std::int16_t> samples(row.sampleRate / 10);
+        renderer.render(samples);
+        const bool silent = std::all_of(samples.begin(), samples.end(),
+                                        [](std::int16_t sample) { return sample == 0; });
+        EXPECT_EQ(!silent, row.sounds) << row.sampleRate << " Hz, divisor " << row.divisor;
+    }
+}
+
+TEST(SquareWave, ALateEventAppliesAtOnceAndWithoutEventsTheSoundGoesOn) {
+    SpeakerTimeline timeline;
+    SquareWaveRenderer renderer(timeline, sampleRate);
+    std::vector<std::int16_t> block(1000);
+    renderer.render(block);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](std::int16_t s) { return s == 0; }));
+
+    // Period 3 began at sample 247 of a stream already 1000 samples long.
+    ASSERT_TRUE(timeline.push({3, tickDivisor}));
+    renderer.render(block);
+    EXPECT_NE(block[0], 0);
+    EXPECT_FALSE(timeline.peek().has_value());
+    // No further event: the tick goes on, block after block.
+    for (int i = 0; i < 5; ++i) {
+        renderer.render(block);
+        EXPECT_EQ(std::count(block.begin(), block.end(), 0), 0) << "block " << i;
+        EXPECT_NE(*std::max_element(block.begin(), block.end()), 0);
+        EXPECT_NE(*std::min_element(block.begin(), block.end()), 0);
+    }
+    EXPECT_EQ(renderer.samplesRendered(), 7000);
+}
+
+TEST(SquareWave, ASustainedTickRepeatsExactlyOnceItsPhaseComesRound) {
+    // The tick advances 1193180 / (298 x 48000) of a cycle per sample; in lowest terms the
+    // denominator is the number of samples after which the phase is exactly where it started.
+    const std::int64_t cycleUnits = 298 * sampleRate;
+    const std::int64_t repeat = cycleUnits / std::gcd(std::int64_t{1193180}, cycleUnits);
+    ASSERT_EQ(repeat, 715200);
+    SpeakerTimeline timeline;
+    ASSERT_TRUE(timeline.push({0, tickDivisor}));
+    SquareWaveRenderer renderer(timeline, sampleRate);
+    std::vector<std::int16_t> first(repeat);
+    std::vector<std::int16_t> second(repeat);
+    renderer.render(first);
+    renderer.render(second);
+    const std::size_t fade = 2 * static_cast<std::size_t>(renderer.fadeSamples());
+    EXPECT_TRUE(std::equal(first.begin() + fade, first.end(), second.begin() + fade));
+}
+
+TEST(SpeakerTimeline, AFullRingRefusesEventsAndKeepsThoseItHolds) {
+    SpeakerTimeline timeline(4);
+    std::int64_t pushed = 0;
+    std::int64_t popped = 0;
+    // Fill, drain partly, fill again, so that the ring wraps round its storage.
+    for (int round = 0; round < 3; ++round) {
+        while (timeline.push({pushed, static_cast<std::uint16_t>(100 + pushed)})) ++pushed;
+        EXPECT_EQ(pushed - popped, 4) << "round " << round;
+        EXPECT_FALSE(timeline.push({-1, 1}));
+        for (int i = 0; i < 3; ++i) {
+            const SpeakerEvent expected{popped, static_cast<std::uint16_t>(100 + popped)};
+            ASSERT_EQ(timeline.peek(), std::optional<SpeakerEvent>(expected));
+            timeline.pop();
+            ++popped;
+        }
+    }
+    while (const std::optional<SpeakerEvent> event = timeline.peek()) {
+        EXPECT_EQ(*event, (SpeakerEvent{popped, static_cast<std::uint16_t>(100 + popped)}));
+        timeline.pop();
+        ++popped;
+    }
+    EXPECT_EQ(popped, pushed);
+    EXPECT_EQ(pushed, 10);
+}
+
+TEST(SpeakerTimeline, CarriesEveryEventInOrderBetweenTwoThreads) {
+    constexpr std::int64_t total = 200000;
+    SpeakerTimeline timeline(64);
+    std::thread producer([&timeline] {
+        for (std::int64_t period = 0; period < total; ++period) {
+            while (!timeline.push({period, static_cast<std::uint16_t>(period)})) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    std::int64_t next = 0;
+    bool inOrder = true;
+    while (next < total) {
+        if (const std::optional<SpeakerEvent> event = timeline.peek()) {
+            inOrder = inOrder && *event == SpeakerEvent{next, static_cast<std::uint16_t>(next)};
+            timeline.pop();
+            ++next;
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    producer.join();
+    EXPECT_TRUE(inOrder);
+    EXPECT_FALSE(timeline.peek().has_value());
+}
+
+}  // namespace
+}  // namespace crescent

@@ -177,44 +177,97 @@ TEST_F(FillTest, ADiamondWhosePixelsTouchOnlyAtCornersHoldsTheFill) {
     EXPECT_TRUE(screenShows(screen, inside, 5));
 }
 
-// '#' a border pixel (7), 'o' a black pixel the fill must paint (5), 'S' the start, '-' a
-// black pixel the fill must not reach. The canvas covers columns 300..319, the screen's right
-// edge; a corridor one pixel wide runs up and another down column 319, where each pixel's
-// only fillable neighbour is above or below it.
-const std::initializer_list<std::string_view> rightEdge = {
-    "--------------------",  // row 38
-    "------------------##",  //
-    "------------------#o",  // row 40
-    "------------------#o",  //
-    "------------------#o",  //
-    "###################o",  //
-    "#ooooooooooooooooooo",  // row 44
-    "#ooooooooooooooooooo",  //
-    "#oooooo######ooooooo",  //
-    "#oooooo#----#ooooooo",  //
-    "#oooooo#----#ooooooo",  // row 48
-    "#ooSooo#----#ooooooo",  //
-    "#oooooo######ooooooo",  //
-    "#######-----#ooooooo",  //
-    "------------#ooooooo",  // row 52
-    "------------#######o",  //
-    "------------------#o",  //
-    "------------------#o",  //
-    "------------------##",  // row 56
-    "--------------------",  //
+// Canvases filled with paint 5 and border 7: '#' a border pixel, 'S' the start, 'o' a black
+// pixel the fill paints, '5' a pixel already in the paint colour, '-' a black pixel the fill
+// must leave black. Everything off the canvas is black and stays black.
+struct CanvasFill {
+    const char* name;
+    Point origin;
+    std::initializer_list<std::string_view> canvas;
 };
 
-TEST_F(FillTest, ARegionAtTheRightEdgeIsPaintedThroughColumn319) {
-    const Point origin{300, 38};
-    for (const Point& p : fromCanvas(origin, rightEdge, '#')) screen.row(p.y)[p.x] = 7;
-    PixelSet expected = fromCanvas(origin, rightEdge, 'o');
-    expected.merge(fromCanvas(origin, rightEdge, 'S'));
-    fillRegion(screen, Point{303, 49}, 5, 7);
-    for (const Point& p : fromCanvas(origin, rightEdge, '#')) {
-        ASSERT_EQ(screen.row(p.y)[p.x], 7);
-        screen.row(p.y)[p.x] = 0;
+const CanvasFill canvasFills[] = {
+    // Columns 300..319, the screen's right edge. A corridor one pixel wide runs up and another
+    // down column 319, where each pixel's only fillable neighbour is above or below it; the
+    // right leg is reached only through the top bar's overhang beyond the left leg.
+    {"right edge",
+     {300, 38},
+     {
+         "--------------------",  // row 38
+         "------------------##",  //
+         "------------------#o",  // row 40
+         "------------------#o",  //
+         "------------------#o",  //
+         "###################o",  //
+         "#ooooooooooooooooooo",  // row 44
+         "#ooooooooooooooooooo",  //
+         "#oooooo######ooooooo",  //
+         "#oooooo#----#ooooooo",  //
+         "#oooooo#----#ooooooo",  // row 48
+         "#ooSooo#----#ooooooo",  //
+         "#oooooo######ooooooo",  //
+         "#######-----#ooooooo",  //
+         "------------#ooooooo",  // row 52
+         "------------#######o",  //
+         "------------------#o",  //
+         "------------------#o",  //
+         "------------------##",  // row 56
+         "--------------------",  //
+     }},
+    // A run found further along the row that already has the paint colour is painted but not
+    // followed, so the black pixels below it stay black.
+    {"run already painted",
+     {100, 100},
+     {
+         "#########",  //
+         "#SSSSSSS#",  //
+         "#ooo#555#",  //
+         "#ooo#---#",  //
+         "#########",  //
+     }},
+    // A left part that already has the paint colour is not followed back toward the parent
+    // row; it still goes on in the parent's direction with the run beside it.
+    {"left part already painted",
+     {100, 100},
+     {
+         "#########",  //
+         "#---#SSS#",  //
+         "#5555ooo#",  //
+         "#ooooooo#",  //
+         "#########",  //
+     }},
+    // A left part that changed carries the run beside it along, though the run already had
+    // the paint colour.
+    {"left part changed beside a run already painted",
+     {100, 100},
+     {
+         "#########",  //
+         "####SSSS#",  //
+         "#ooo5555#",  //
+         "#ooo#ooo#",  //
+         "#########",  //
+     }},
+};
+
+TEST_F(FillTest, CanvasesFillAsDrawn) {
+    for (const CanvasFill& c : canvasFills) {
+        testing::fillScreen(screen, 0);
+        const PixelSet border = fromCanvas(c.origin, c.canvas, '#');
+        for (const Point& p : border) screen.row(p.y)[p.x] = 7;
+        PixelSet painted = fromCanvas(c.origin, c.canvas, 'o');
+        for (const Point& p : fromCanvas(c.origin, c.canvas, '5')) {
+            screen.row(p.y)[p.x] = 5;
+            painted.insert(p);
+        }
+        const PixelSet start = fromCanvas(c.origin, c.canvas, 'S');
+        painted.insert(start.begin(), start.end());
+        fillRegion(screen, *start.begin(), 5, 7);
+        for (const Point& p : border) {
+            ASSERT_EQ(screen.row(p.y)[p.x], 7) << c.name;
+            screen.row(p.y)[p.x] = 0;
+        }
+        EXPECT_TRUE(screenShows(screen, painted, 5)) << c.name;
     }
-    EXPECT_TRUE(screenShows(screen, expected, 5));
 }
 
 TEST_F(FillTest, WithAnotherBorderColourAreasAlreadyInThePaintColourStopTheFill) {

@@ -63,6 +63,9 @@ TEST_F(LineTest, ClippedLinesAreDrawnBetweenTheirMovedEndPoints) {
         {{-5000, 100}, {5000, 100}, {0, 100}, {319, 100}},
         // Once clipped on the bottom edge: 0 + round(160 x 1 / 190) = 1.
         {{160, 10}, {0, 200}, {160, 10}, {1, 199}},
+        // Far off: onto the left edge at (0, -200), dividing 136063800 (28 bits) by 8400 (14
+        // bits), then onto the top edge.
+        {{-8100, -8299}, {300, 100}, {200, 0}, {300, 100}},
     };
     for (const auto& c : cases) {
         testing::fillScreen(screen, 0);
@@ -155,11 +158,13 @@ TEST_F(LineTest, TheWipeEndsWithTheWholeScreenBlack) {
 }
 
 TEST_F(LineTest, AClippingQuotientBeyond15BitsOverflowsAndDrawsNothing) {
-    // Each first move divides twice a remainder of 29999 times 20000 by 30000: 39998 needs
-    // 16 bits.
+    // The first line's first move divides 521568000 (29 bits) by 16300 (14 bits): a dividend
+    // 15 bits longer than its divisor is refused, though this quotient, 31998, would fit. The
+    // others divide twice a remainder of 29999 times 20000 by 30000, and 39998 needs 16 bits.
     const struct {
         Point p, q;
-    } cases[] = {{{-20000, -20000}, {10000, 9999}},
+    } cases[] = {{{-16000, -16199}, {300, 100}},
+                 {{-20000, -20000}, {10000, 9999}},
                  {{20319, 20199}, {-9681, -9800}},
                  {{-20000, 100}, {10000, 30099}},
                  {{100, -20000}, {30099, 10000}}};

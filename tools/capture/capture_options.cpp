@@ -1,0 +1,132 @@
+#include "capture/capture_options.h"
+
+#include <charconv>
+#include <limits>
+#include <string>
+
+#include "capture/capture_error.h"
+
+namespace crescent::capture {
+
+namespace {
+
+constexpr std::string_view videoSuffix = ".y4m";
+
+// A plain decimal number: digits only, no sign, no spaces, within `largest`.
+std::optional<std::uint64_t> wholeNumber(std::string_view text, std::uint64_t largest) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value > largest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+[[noreturn]] void fail(std::string_view argument, std::string_view problem) {
+    throw ArgumentError(std::string(argument) + ": " + std::string(problem));
+}
+
+// CODE is a character code 1..255, or 0:SC for an extended entry with scan code SC.
+std::optional<platform::KeyEntry> keyEntry(std::string_view code) {
+    if (code.starts_with("0:")) {
+        const auto scanCode = wholeNumber(code.substr(2), 255);
+        if (!scanCode) return std::nullopt;
+        return platform::KeyEntry{0, static_cast<std::uint8_t>(*scanCode)};
+    }
+    const auto character = wholeNumber(code, 255);
+    if (!character || *character == 0) return std::nullopt;
+    return platform::KeyEntry{static_cast<std::uint8_t>(*character), 0};
+}
+
+class ArgumentReader {
+  public:
+    explicit ArgumentReader(std::span<const std::string_view> arguments) : arguments_(arguments) {}
+
+    bool done() const { return next_ == arguments_.size(); }
+    std::string_view take() { return arguments_[next_++]; }
+
+    // The value after `option`; a missing one, or another option in its place, is an error.
+    std::string_view value(std::string_view option, std::string_view name) {
+        if (done() || arguments_[next_].starts_with("--")) {
+            fail(option, "missing " + std::string(name));
+        }
+        return take();
+    }
+
+  private:
+    std::span<const std::string_view> arguments_;
+    std::size_t next_ = 0;
+};
+
+void addKey(CaptureOptions& options, std::string_view assignment) {
+    const std::string argument = "--key " + std::string(assignment);
+    const std::size_t equals = assignment.find('=');
+    if (equals == std::string_view::npos) fail(argument, "expected POLL=CODE");
+    const auto poll =
+        wholeNumber(assignment.substr(0, equals), std::numeric_limits<std::int64_t>::max());
+    if (!poll || *poll == 0) fail(argument, "POLL must be a key poll number from 1 on");
+    const auto entry = keyEntry(assignment.substr(equals + 1));
+    if (!entry) fail(argument, "CODE must be a character code 1 to 255, or 0:SC with SC 0 to 255");
+    if (!options.keys.emplace(static_cast<std::int64_t>(*poll), *entry).second) {
+        fail(argument, "poll " + std::to_string(*poll) + " already has a key");
+    }
+}
+
+}  // namespace
+
+CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
+    CaptureOptions options;
+    bool outGiven = false;
+    bool repetitionsGiven = false;
+    ArgumentReader reader(arguments);
+    while (!reader.done()) {
+        const std::string_view option = reader.take();
+        if (option == "--out") {
+            if (outGiven) fail(option, "given more than once");
+            const std::string_view dir = reader.value(option, "DIR");
+            if (dir.empty()) fail(option, "DIR is empty");
+            options.outDir = std::filesystem::path(dir);
+            outGiven = true;
+        } else if (option == "--repetitions") {
+            if (repetitionsGiven) fail(option, "given more than once");
+            const std::string_view count = reader.value(option, "N");
+            const auto repetitions = wholeNumber(count, maxRepetitions);
+            if (!repetitions || *repetitions == 0) {
+                fail("--repetitions " + std::string(count),
+                     "N must be a whole number from 1 to " + std::to_string(maxRepetitions));
+            }
+            options.repetitions = static_cast<int>(*repetitions);
+            repetitionsGiven = true;
+        } else if (option == "--key") {
+            addKey(options, reader.value(option, "POLL=CODE"));
+        } else if (option == "--video") {
+            if (options.video) fail(option, "given more than once");
+            const std::string_view file = reader.value(option, "FILE.y4m");
+            if (file.size() <= videoSuffix.size() || !file.ends_with(videoSuffix)) {
+                fail("--video " + std::string(file), "FILE must end in .y4m");
+            }
+            options.video = std::filesystem::path(file);
+        } else {
+            fail(option, "unknown argument");
+        }
+    }
+    if (!outGiven) fail("--out", "required");
+    return options;
+}
+
+std::string_view usage() {
+    return "usage: crescent-capture --out DIR [--repetitions N] [--key POLL=CODE]... "
+           "[--video FILE.y4m]\n"
+           "  --out DIR          write the checkpoints, checkpoints.tsv, tones.tsv and "
+           "sound.wav into DIR\n"
+           "  --repetitions N    run N repetitions of the show, 1 to 100 (default 1)\n"
+           "  --key POLL=CODE    just before key poll POLL that key alone is waiting: a "
+           "character code\n"
+           "                     1 to 255 (27 is Escape, which ends the capture), or 0:SC "
+           "for an\n"
+           "                     extended key of scan code SC\n"
+           "  --video FILE.y4m   also write the run as seen, 70 frames per second\n";
+}
+
+}  // namespace crescent::capture

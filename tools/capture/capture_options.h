@@ -1,0 +1,36 @@
+// What the command line asks for, and the parsing that checks every argument before anything
+// is written.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace crescent::capture {
+
+// Sound is written as one WAV file, whose sizes are 32-bit: a hundred repetitions stay well
+// within them.
+inline constexpr int maxRepetitions = 100;
+
+struct CaptureOptions {
+    std::filesystem::path outDir;
+    int repetitions = 1;
+    // Key poll number (1-based over the whole run) -> the entry that is alone in the
+    // type-ahead queue just before that poll.
+    std::map<std::int64_t, platform::KeyEntry> keys;
+    std::optional<std::filesystem::path> video;
+};
+
+// Parses the arguments after the program name; throws ArgumentError naming the argument at
+// fault. Touches no file.
+CaptureOptions parseArguments(std::span<const std::string_view> arguments);
+
+// The usage text, several lines, each ending in a line end.
+std::string_view usage();
+
+}  // namespace crescent::capture

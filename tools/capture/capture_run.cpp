@@ -1,0 +1,134 @@
+#include "capture/capture_run.h"
+
+#include <optional>
+#include <string>
+
+#include "capture/capture_error.h"
+#include "capture/picture_files.h"
+#include "capture/sound_file.h"
+#include "capture/tsv_file.h"
+#include "capture/video_recorder.h"
+#include "devices/tone_engine.h"
+#include "platform/headless/headless_platform.h"
+#include "program/machine.h"
+#include "program/run_failure.h"
+#include "program/start_program.h"
+#include "show/show_observer.h"
+
+namespace crescent::capture {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Watches the show: types the scripted keys, writes each checkpoint and every queued tone,
+// and ends the program after the last repetition.
+class CaptureObserver final : public ShowObserver, public ToneObserver {
+  public:
+    CaptureObserver(const CaptureOptions& options, platform::HeadlessPlatform& headless)
+        : options_(options),
+          headless_(headless),
+          checkpoints_(options.outDir / "checkpoints.tsv",
+                       {"name", "polls", "random_state", "fan_base"}),
+          tones_(options.outDir / "tones.tsv", {"periods", "divisor"}) {}
+
+    void beforePoll(const Machine&, std::int64_t poll) override {
+        stopOnFailure();
+        // Every poll takes the one entry typed before it, so the queue is empty at the others.
+        if (const auto key = options_.keys.find(poll); key != options_.keys.end()) {
+            headless_.typeKey(key->second);
+        }
+    }
+
+    void reached(const Machine& machine, std::string_view name) override {
+        guarded([&] { writeCheckpoint(machine, name); });
+        stopOnFailure();
+        // A repetition ends with its chirps, whether they ran out or a key cut them short.
+        if (name == "chirps" && ++repetitionsEnded_ == options_.repetitions) endProgram();
+    }
+
+    void queued(const ToneEntry& entry) override {
+        guarded([&] {
+            tones_.row({std::to_string(entry.periods), std::to_string(entry.divisor)});
+        });
+    }
+
+    // Runs `work` unless an output has already failed; keeps the first failure for the end.
+    template <typename Work>
+    void guarded(Work&& work) {
+        if (failure_) return;
+        try {
+            work();
+        } catch (const CaptureError& error) {
+            failure_ = error.what();
+        }
+    }
+
+    // Closes the tables; throws the first failure of the run, if any.
+    void finish() {
+        guarded([&] {
+            checkpoints_.close();
+            tones_.close();
+        });
+        if (failure_) throw CaptureError(*failure_);
+    }
+
+    int checkpointsWritten() const { return checkpointsWritten_; }
+
+  private:
+    void writeCheckpoint(const Machine& machine, std::string_view name) {
+        const std::string full =
+            "r" + std::to_string(repetitionsEnded_ + 1) + "-" + std::string(name);
+        const Screen& screen = machine.screen;
+        writeRawPicture(options_.outDir / (full + ".raw"), screen.pixels, screen.palette);
+        writePngPicture(options_.outDir / (full + ".png"), screen.pixels, screen.palette);
+        checkpoints_.row({full, std::to_string(machine.polls), std::to_string(machine.random.value),
+                          std::to_string(machine.show.fanBase)});
+        ++checkpointsWritten_;
+    }
+
+    // An output has failed: nothing more is written, and the show stops where it is.
+    void stopOnFailure() {
+        if (failure_) endProgram();
+    }
+
+    const CaptureOptions& options_;
+    platform::HeadlessPlatform& headless_;
+    TsvFile checkpoints_;
+    TsvFile tones_;
+    int repetitionsEnded_ = 0;
+    int checkpointsWritten_ = 0;
+    std::optional<std::string> failure_;
+};
+
+}  // namespace
+
+CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress) {
+    platform::HeadlessPlatform headless;
+    CaptureObserver observer(options, headless);
+    std::optional<VideoRecorder> video;
+    if (options.video) {
+        video.emplace(*options.video, headless, progress);
+        headless.afterAdvance = [&](const platform::TimerTime& time) {
+            observer.guarded([&] { video->advance(time); });
+        };
+    }
+    startProgram(headless.platform(), &observer, &observer);
+    headless.afterAdvance = nullptr;
+
+    CaptureSummary summary;
+    summary.endUnits = headless.time().units();
+    observer.guarded([&] {
+        summary.samples =
+            writeSound(options.outDir / "sound.wav", headless.speakerChanges(), summary.endUnits);
+        if (video) {
+            video->finish();
+            summary.frames = video->frames();
+        }
+    });
+    observer.finish();
+    summary.checkpoints = observer.checkpointsWritten();
+    return summary;
+}
+
+}  // namespace crescent::capture

@@ -1,0 +1,24 @@
+// The show on the headless platform, with its keys scripted and what a viewer would see and
+// hear written to files.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+#include "capture/capture_options.h"
+
+namespace crescent::capture {
+
+struct CaptureSummary {
+    int checkpoints = 0;
+    std::int64_t endUnits = 0;  // the virtual clock at the end of the run, in timer units
+    std::int64_t samples = 0;
+    std::int64_t frames = 0;  // 0 without a video
+};
+
+// Runs the show as `options` ask and writes its outputs into the prepared places. `progress`,
+// when given, receives the video's progress line. Throws CaptureError when an output cannot
+// be written; the run then stops at its next key poll or checkpoint.
+CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress);
+
+}  // namespace crescent::capture

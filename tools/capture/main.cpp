@@ -1,0 +1,43 @@
+// crescent-capture: the show run at full speed on the headless platform, written to pictures,
+// tables, sound and (optionally) video. See README.md.
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "capture/capture_error.h"
+#include "capture/capture_options.h"
+#include "capture/capture_run.h"
+#include "capture/output_places.h"
+#include "platform/clock_units.h"
+
+using namespace crescent::capture;
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    CaptureOptions options;
+    try {
+        options = parseArguments(arguments);
+        prepareOutputPlaces(options);
+    } catch (const ArgumentError& error) {
+        std::cerr << "crescent-capture: " << error.what() << '\n' << usage();
+        return 2;
+    }
+    try {
+        const CaptureSummary summary = runCapture(options, &std::cerr);
+        char line[160];
+        std::snprintf(
+            line, sizeof line,
+            "crescent-capture: %d checkpoints, %.3f s of show, %lld samples of sound",
+            summary.checkpoints,
+            static_cast<double>(summary.endUnits) / crescent::platform::timerUnitsPerSecond,
+            static_cast<long long>(summary.samples));
+        std::cout << line;
+        if (options.video) std::cout << ", " << summary.frames << " frames of video";
+        std::cout << '\n';
+    } catch (const CaptureError& error) {
+        std::cerr << "crescent-capture: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

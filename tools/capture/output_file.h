@@ -1,0 +1,32 @@
+// A file being written whose every failure becomes a CaptureError naming it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string_view>
+
+namespace crescent::capture {
+
+class OutputFile {
+  public:
+    // Creates (or empties) the file.
+    explicit OutputFile(const std::filesystem::path& path);
+
+    void write(std::span<const std::uint8_t> bytes);
+    void write(std::string_view text);
+    // Flushes and closes; a failure to get everything onto the disk is reported here.
+    void close();
+
+  private:
+    void check();
+
+    std::filesystem::path path_;
+    std::ofstream stream_;
+};
+
+// Writes a whole file at once.
+void writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace crescent::capture

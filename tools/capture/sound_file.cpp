@@ -1,0 +1,47 @@
+#include "capture/sound_file.h"
+
+#include <algorithm>
+#include <array>
+
+#include "capture/wav_file.h"
+#include "devices/speaker_timeline.h"
+#include "devices/square_wave.h"
+#include "platform/clock_units.h"
+
+namespace crescent::capture {
+
+namespace {
+constexpr std::int64_t blockSamples = 4800;
+}
+
+std::int64_t samplesBefore(std::int64_t units, int sampleRate) {
+    // Split into whole seconds and the rest, so the product stays within 64 bits however long
+    // the run.
+    constexpr std::int64_t perSecond = platform::timerUnitsPerSecond;
+    const std::int64_t rest = units % perSecond * sampleRate;
+    return units / perSecond * sampleRate + (rest + perSecond - 1) / perSecond;
+}
+
+std::int64_t writeSound(const std::filesystem::path& path,
+                        std::span<const platform::SpeakerChange> changes, std::int64_t endUnits) {
+    // The run is over, so the whole timeline fits into one ring before rendering starts.
+    SpeakerTimeline timeline(changes.size() + 1);
+    for (const platform::SpeakerChange& change : changes) {
+        timeline.push(SpeakerEvent{change.period, change.divisor});
+    }
+    SquareWaveRenderer renderer(timeline, soundSampleRate);
+    const std::int64_t total = samplesBefore(endUnits, soundSampleRate);
+    WavFile wav(path, soundSampleRate, total);
+    std::array<std::int16_t, blockSamples> block{};
+    while (renderer.samplesRendered() < total) {
+        const auto count =
+            static_cast<std::size_t>(std::min(blockSamples, total - renderer.samplesRendered()));
+        const std::span<std::int16_t> samples(block.data(), count);
+        renderer.render(samples);
+        wav.append(samples);
+    }
+    wav.close();
+    return total;
+}
+
+}  // namespace crescent::capture

@@ -1,0 +1,24 @@
+// The run's sound: the speaker changes the tone engine made, rendered by the same square-wave
+// synthesis the desktop's audio uses, into a WAV file as long as the run.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "platform/headless/headless_platform.h"
+
+namespace crescent::capture {
+
+inline constexpr int soundSampleRate = 48000;
+
+// How many samples begin before timer time `units` (in thousandths of a timer count):
+// ceil(units x sampleRate / units per second).
+std::int64_t samplesBefore(std::int64_t units, int sampleRate);
+
+// Renders the changes from the clock's start up to timer time `endUnits` at soundSampleRate
+// as 16-bit mono PCM. Returns the number of samples written.
+std::int64_t writeSound(const std::filesystem::path& path,
+                        std::span<const platform::SpeakerChange> changes, std::int64_t endUnits);
+
+}  // namespace crescent::capture

@@ -1,0 +1,75 @@
+#include "platform/desktop/audio_output.h"
+
+namespace crescent::platform {
+
+namespace {
+
+constexpr int requestedRate = 48000;
+constexpr Uint16 requestedSamples = 512;  // per callback: about 11 ms
+// Beyond the two buffers a device may ask for at once, this much time is left for the show's
+// thread to have run the engine's periods before they are rendered.
+constexpr std::int64_t latencyMarginMs = 25;
+// The rendering never comes closer than this to the wall clock: a period that recent may not
+// have been run by the engine yet.
+constexpr std::int64_t guardMs = 5;
+
+}  // namespace
+
+void AudioOutput::open() {
+    if (device_ != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec wanted{};
+    wanted.freq = requestedRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = requestedSamples;
+    wanted.callback = &AudioOutput::callback;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // SDL converts to whatever the device really takes; the buffer size may change.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ == 0) return;
+    sampleRate_ = obtained.freq;
+    latency_ = 2 * obtained.samples + sampleRate_ * latencyMarginMs / 1000;
+    guard_ = sampleRate_ * guardMs / 1000;
+    renderer_.emplace(timeline_, static_cast<int>(sampleRate_));
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+void AudioOutput::close() {
+    if (device_ == 0) return;
+    SDL_PauseAudioDevice(device_, 1);
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
+void AudioOutput::deviceRemoved(SDL_AudioDeviceID device) {
+    if (device == device_) close();
+}
+
+void AudioOutput::change(std::int64_t period, std::uint16_t divisor) {
+    // A full ring means the device has stopped taking sound: the change is not heard.
+    if (device_ != 0) timeline_.push(SpeakerEvent{period, divisor});
+}
+
+void SDLCALL AudioOutput::callback(void* self, Uint8* stream, int length) {
+    static_cast<AudioOutput*>(self)->fill(
+        {reinterpret_cast<std::int16_t*>(stream),
+         static_cast<std::size_t>(length) / sizeof(std::int16_t)});
+}
+
+void AudioOutput::fill(std::span<std::int16_t> samples) {
+    const std::int64_t now = WallClock::sampleAt(clock_.nanoseconds(), sampleRate_);
+    const std::int64_t rendered = renderer_->samplesRendered();
+    // The end of this block on the engine's clock, in samples. A device that consumes faster
+    // than the wall clock runs would in time catch up with periods not yet run; it is put back
+    // to the latency (a one-time stretch of what sounds) rather than let sound go missing.
+    const std::int64_t blockEnd = rendered - delay_ + static_cast<std::int64_t>(samples.size());
+    if (!anchored_ || blockEnd > now - guard_) {
+        delay_ = rendered - (now - latency_);
+        renderer_->setDelay(delay_);
+        anchored_ = true;
+    }
+    renderer_->render(samples);
+}
+
+}  // namespace crescent::platform

@@ -1,0 +1,146 @@
+#include "platform/desktop/desktop_platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <thread>
+
+#include "platform/desktop/cp437.h"
+#include "platform/desktop/event_pump.h"
+#include "platform/desktop/input_stream.h"
+#include "platform/desktop/signals.h"
+#include "program/run_failure.h"
+
+namespace crescent::platform {
+
+namespace {
+
+// The window system is listened to at least this often, whatever the show is doing.
+constexpr std::int64_t pumpInterval = 4'000'000;  // ns
+constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+
+}  // namespace
+
+DesktopPlatform::Session::Session() {
+    installSignalHandlers();
+    // The signals are the platform's own: SDL would turn SIGINT and SIGTERM into a quit event,
+    // which is the window's close, not the orderly end a signal asks for.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_Init(SDL_INIT_EVENTS);
+}
+
+DesktopPlatform::Session::~Session() {
+    SDL_Quit();
+}
+
+DesktopPlatform::DesktopPlatform() {
+    audio_.open();
+}
+
+DesktopPlatform::~DesktopPlatform() {
+    audio_.close();
+    window_.close();
+    Terminal::restore();
+}
+
+bool DesktopPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
+    if (window_.open(pixels, palette)) return true;
+    // The show reports the failure as the PC would; this line says what really went wrong.
+    std::fprintf(stderr, "crescent: %s\n", window_.failure().c_str());
+    return false;
+}
+
+void DesktopPlatform::closeGraphics() {
+    window_.close();
+    closeRequested_ = false;
+}
+
+void DesktopPlatform::awaitKeyPress() {
+    if (window_.isOpen()) {
+        keys_.clear();
+        closeRequested_ = false;
+        // Closing the window answers the prompt as well as a key does.
+        waitUntil(never, Leave::never, [this] { return !keys_.empty() || closeRequested_; });
+        keys_.clear();
+    } else if (terminal_.inputIsTerminal()) {
+        terminal_.awaitKey([this] {
+            keepAlive(clock_.nanoseconds());
+            return !stopRequested();
+        });
+    }
+    pace_.waited(clock_.nanoseconds());
+    // The prompt is the last thing the program waits for: from here on it only ends, and
+    // neither a signal nor a close of the window has anything left to interrupt.
+    endRequested_ = true;
+    exitRequested_ = true;
+}
+
+std::optional<std::uint8_t> DesktopPlatform::readInputByte() {
+    const std::optional<std::uint8_t> byte = awaitInputByte([this] {
+        keepAlive(clock_.nanoseconds());
+        leaveOnRequest();
+        return !stopRequested();
+    });
+    pace_.waited(clock_.nanoseconds());
+    return byte;
+}
+
+void DesktopPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
+    const std::string text = cp437ToUtf8(bytes);
+    output_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void DesktopPlatform::spend(std::int64_t nanoseconds) {
+    const std::int64_t resumeAt = pace_.spend(nanoseconds, clock_.nanoseconds());
+    waitUntil(resumeAt, Leave::onRequest, [] { return false; });
+}
+
+std::int64_t DesktopPlatform::nowPeriod() const {
+    return WallClock::periodAt(clock_.nanoseconds());
+}
+
+void DesktopPlatform::sleepUntilPeriod(std::int64_t period) {
+    waitUntil(WallClock::startOfPeriod(period), Leave::onRequest, [] { return false; });
+    pace_.waited(clock_.nanoseconds());
+}
+
+void DesktopPlatform::keepAlive(std::int64_t now) {
+    if (now >= nextPump_) {
+        if (pumpEvents(window_, keys_, audio_) == CloseRequest::window && window_.isOpen()) {
+            closeRequested_ = true;
+        }
+        nextPump_ = now + pumpInterval;
+    }
+    window_.presentIfDue(now);
+    // The end begins with silence, before the window goes and the terminal is given back.
+    if (stopRequested()) audio_.close();
+}
+
+void DesktopPlatform::leaveOnRequest() {
+    if (stopRequested()) {
+        if (!endRequested_) {
+            endRequested_ = true;
+            endProgram();
+        }
+        return;
+    }
+    if (closeRequested_ && !exitRequested_) {
+        exitRequested_ = true;
+        requestExitPath();
+    }
+}
+
+void DesktopPlatform::waitUntil(std::int64_t deadline, Leave leave,
+                                const std::function<bool()>& done) {
+    for (;;) {
+        const std::int64_t now = clock_.nanoseconds();
+        keepAlive(now);
+        if (leave == Leave::onRequest) leaveOnRequest();
+        if (now >= deadline || stopRequested() || done()) return;
+        // Asleep, not spinning, until the next thing that needs doing.
+        const std::int64_t wake = std::min({deadline, nextPump_, window_.nextPresentation()});
+        std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
+    }
+}
+
+}  // namespace crescent::platform

@@ -1,0 +1,18 @@
+// The window system's events, turned into keys, presentations and ways out.
+#pragma once
+
+#include "platform/desktop/audio_output.h"
+#include "platform/desktop/type_ahead.h"
+#include "platform/desktop/window.h"
+
+namespace crescent::platform {
+
+enum class CloseRequest { none, window };
+
+// Takes every waiting event: key presses (and the keyboard's own repeats) go into `keys` as the
+// PC would queue them, Alt+Enter switches the window to and from full screen, exposure and
+// resizing have the picture presented again, and a lost audio device is let go. Tells whether
+// the user asked the window to close.
+CloseRequest pumpEvents(Window& window, TypeAhead& keys, AudioOutput& audio);
+
+}  // namespace crescent::platform

@@ -1,0 +1,37 @@
+// The terminal the program was started from: the text mode, and the keyboard of a failure
+// prompt given there.
+#pragma once
+
+#include <functional>
+
+namespace crescent::platform {
+
+// While the program runs, a terminal on standard input neither echoes what is typed nor acts
+// on its interrupt, suspend and quit keys: the break key does not stop the show, and a key
+// pressed into the terminal is one byte waiting, not a line being edited. Everything is put
+// back when the program ends, and what was typed meanwhile is thrown away so it cannot spill
+// into the shell.
+class Terminal {
+  public:
+    Terminal();
+    ~Terminal() { restore(); }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool inputIsTerminal() const { return inputIsTerminal_; }
+    bool outputIsTerminal() const { return outputIsTerminal_; }
+
+    // The failure prompt's key: drops what was typed before, then waits for one more byte,
+    // calling `keepWaiting` between short waits; gives up when it returns false.
+    void awaitKey(const std::function<bool()>& keepWaiting);
+
+    // Drops unread input and gives the terminal back its settings from start-up; later calls
+    // do nothing. Only async-signal-safe calls, so a crash's signal handler may make it too.
+    static void restore();
+
+  private:
+    const bool inputIsTerminal_;
+    const bool outputIsTerminal_;
+};
+
+}  // namespace crescent::platform

@@ -67,6 +67,7 @@ int startProgram(const platform::Platform& platform, ShowObserver* observer,
         runShow(*machine);
     } catch (const RunFailure& failure) {
         writeReport(*machine, failure);
+        if (observer != nullptr) observer->failed(failureLine(failure));
         failed = true;
     } catch (const ProgramEnd&) {
     }

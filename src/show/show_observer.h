@@ -18,6 +18,8 @@ class ShowObserver {
     // "mirror1", "mirror2", "mirror3", "moon", "sky" or "chirps". An observer may end the
     // program here with `endProgram()`.
     virtual void reached(const Machine& machine, std::string_view checkpoint) = 0;
+    // The show ended with a run-time failure, whose one-line report is `report`.
+    virtual void failed(std::string_view report) { (void)report; }
 };
 
 }  // namespace crescent

@@ -47,6 +47,11 @@ class CaptureObserver final : public ShowObserver, public ToneObserver {
         if (name == "chirps" && ++repetitionsEnded_ == options_.repetitions) endProgram();
     }
 
+    // A capture of a show that failed is not a capture of the show: the run reports it.
+    void failed(std::string_view report) override {
+        if (!failure_) failure_ = "the show failed: " + std::string(report);
+    }
+
     void queued(const ToneEntry& entry) override {
         guarded([&] {
             tones_.row({std::to_string(entry.periods), std::to_string(entry.divisor)});

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/desktop/colour_conversion.h"
+#include "platform/desktop/picture_layout.h"
 
 namespace crescent::platform {
 
@@ -17,21 +18,6 @@ constexpr int fallbackRefreshRate = 60;
 // A presentation is made this long before the refresh is due, so that under vertical sync it
 // waits only briefly for the refresh instead of missing it and waiting a whole one.
 constexpr std::int64_t presentationLead = 2'000'000;  // ns
-
-SDL_Rect pictureRectangle(int width, int height) {
-    // Wider than 4:3: bars left and right; narrower: bars above and below.
-    if (width * 3 > height * 4) {
-        const int pictureWidth = height * 4 / 3;
-        return {(width - pictureWidth) / 2, 0, pictureWidth, height};
-    }
-    const int pictureHeight = width * 3 / 4;
-    return {0, (height - pictureHeight) / 2, width, pictureHeight};
-}
-
-// The least whole multiple of `size` that is at least `target`.
-int wholeMultipleCovering(int size, int target) {
-    return std::max(1, (target + size - 1) / size) * size;
-}
 
 }  // namespace
 
@@ -104,9 +90,10 @@ void Window::refreshLayout() {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    placement_ = pictureRectangle(std::max(1, width), std::max(1, height));
-    const int scaledWidth = wholeMultipleCovering(screenWidth, placement_.w);
-    const int scaledHeight = wholeMultipleCovering(screenHeight, placement_.h);
+    const PictureLayout layout = pictureLayout(std::max(1, width), std::max(1, height));
+    placement_ = {layout.x, layout.y, layout.width, layout.height};
+    const int scaledWidth = layout.scaledWidth;
+    const int scaledHeight = layout.scaledHeight;
     if (scaled_ != nullptr && scaledWidth == scaledWidth_ && scaledHeight == scaledHeight_) {
         return;
     }

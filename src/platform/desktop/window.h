@@ -13,8 +13,8 @@ namespace crescent::platform {
 
 // The picture is scaled sharply: first by whole numbers of pixels, nearest neighbour, to an
 // intermediate texture at least as large as the picture's place on screen, then by one linear
-// step down to that place. Every source pixel thus covers the same number of screen pixels
-// give or take one blended edge, at any window size. The rest of the window is black.
+// step down to that place (see PictureLayout). Every source pixel thus covers the same number
+// of screen pixels give or take one blended edge, at any window size.
 class Window {
   public:
     explicit Window(const WallClock& clock) : clock_(clock) {}

@@ -1,0 +1,219 @@
+// The real crescent program run as a child process, its standard streams wired to the test:
+// standard input a pseudo-terminal or a pipe, standard output a pipe or a pseudo-terminal.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace crescent::testing {
+
+enum class Input { terminal, pipe };
+enum class Output { pipe, terminal };
+
+using Environment = std::map<std::string, std::string>;
+using Seconds = std::chrono::duration<double>;
+using Clock = std::chrono::steady_clock;
+
+inline Clock::time_point after(Seconds timeout) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
+}
+
+// Termios settings compared field by field, as `stty -g` would print them.
+inline bool sameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+class CrescentChild {
+  public:
+    // Starts the program with the test's environment plus `environment` (which also overrides
+    // it). Without a word otherwise it runs on SDL's dummy video and audio drivers.
+    CrescentChild(Input input, Output output, const Environment& environment = {}) {
+        const bool needsTerminal = input == Input::terminal || output == Output::terminal;
+        if (needsTerminal) {
+            openpty(&terminalMaster_, &terminalSlave_, nullptr, nullptr, nullptr);
+            tcgetattr(terminalSlave_, &settingsBefore_);
+        }
+        int inputPipe[2] = {-1, -1};
+        int outputPipe[2] = {-1, -1};
+        int errorPipe[2] = {-1, -1};
+        if (input == Input::pipe) pipe(inputPipe);
+        if (output == Output::pipe) pipe(outputPipe);
+        pipe(errorPipe);
+
+        Environment merged{{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string_view text(*entry);
+            const auto equals = text.find('=');
+            if (equals != std::string_view::npos &&
+                !merged.contains(std::string(text.substr(0, equals)))) {
+                merged.emplace(text.substr(0, equals), text.substr(equals + 1));
+            }
+        }
+        for (const auto& [name, value] : environment) merged[name] = value;
+        std::vector<std::string> strings;
+        for (const auto& [name, value] : merged) strings.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& text : strings) envp.push_back(text.data());
+        envp.push_back(nullptr);
+
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (needsTerminal) {
+                setsid();
+                ioctl(terminalSlave_, TIOCSCTTY, 0);
+            }
+            dup2(input == Input::terminal ? terminalSlave_ : inputPipe[0], STDIN_FILENO);
+            dup2(output == Output::terminal ? terminalSlave_ : outputPipe[1], STDOUT_FILENO);
+            dup2(errorPipe[1], STDERR_FILENO);
+            closefrom(STDERR_FILENO + 1);
+            char* argv[] = {const_cast<char*>(CRESCENT_BINARY), nullptr};
+            execve(CRESCENT_BINARY, argv, envp.data());
+            _exit(127);
+        }
+        if (input == Input::pipe) {
+            close(inputPipe[0]);
+            inputFd_ = inputPipe[1];
+        } else {
+            inputFd_ = terminalMaster_;
+        }
+        if (output == Output::pipe) {
+            close(outputPipe[1]);
+            outputFd_ = outputPipe[0];
+        } else {
+            outputFd_ = terminalMaster_;
+        }
+        close(errorPipe[1]);
+        errorFd_ = errorPipe[0];
+    }
+
+    ~CrescentChild() {
+        if (!status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (const int fd : {inputFd_, outputFd_, errorFd_}) {
+            if (fd >= 0 && fd != terminalMaster_) close(fd);
+        }
+        if (terminalMaster_ >= 0) close(terminalMaster_);
+        if (terminalSlave_ >= 0) close(terminalSlave_);
+    }
+
+    CrescentChild(const CrescentChild&) = delete;
+    CrescentChild& operator=(const CrescentChild&) = delete;
+
+    // Bytes for standard input: typed into the terminal, or written into the pipe.
+    void send(std::string_view bytes) { (void)!write(inputFd_, bytes.data(), bytes.size()); }
+    // The end of a piped standard input.
+    void closeInput() {
+        if (inputFd_ != terminalMaster_) {
+            close(inputFd_);
+            inputFd_ = -1;
+        }
+    }
+    // Closes the reading end of a piped standard output, as a reader that has gone does.
+    void closeOutput() {
+        close(outputFd_);
+        outputFd_ = -1;
+    }
+
+    void signal(int number) { kill(pid_, number); }
+
+    // Reads standard output until it contains `wanted` or `timeout` has passed.
+    bool readUntil(std::string_view wanted, Seconds timeout) {
+        const Clock::time_point end = after(timeout);
+        while (output_.find(wanted) == std::string::npos) {
+            if (Clock::now() >= end || !readSome(end)) return false;
+        }
+        return true;
+    }
+
+    // Waits for the program to end (reading its output meanwhile); its exit status, or
+    // nothing when it has not ended within `timeout` or did not exit normally.
+    std::optional<int> waitForExit(Seconds timeout) {
+        const Clock::time_point end = after(timeout);
+        while (!status_ && Clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = status;
+                break;
+            }
+            readSome(std::min(end, Clock::now() + std::chrono::milliseconds(2)));
+        }
+        if (!status_) return std::nullopt;
+        // What was written before the end is still in the pipe or the terminal.
+        while (readSome(Clock::now() + std::chrono::milliseconds(50))) {
+        }
+        if (!WIFEXITED(*status_)) return std::nullopt;
+        return WEXITSTATUS(*status_);
+    }
+
+    bool killedBySignal() const { return status_ && WIFSIGNALED(*status_); }
+
+    const std::string& output() const { return output_; }
+    const std::string& errors() const { return errors_; }
+
+    // The pseudo-terminal's settings before the start and now.
+    const termios& settingsBefore() const { return settingsBefore_; }
+    termios settingsNow() const {
+        termios now{};
+        tcgetattr(terminalSlave_, &now);
+        return now;
+    }
+    // Whether input typed into the terminal still waits to be read there.
+    bool terminalInputWaiting() const {
+        pollfd slave{terminalSlave_, POLLIN, 0};
+        return poll(&slave, 1, 0) > 0;
+    }
+
+  private:
+    // Reads what the program has written to standard output and error, waiting until `end`
+    // at most; false when nothing more can come or nothing came.
+    bool readSome(Clock::time_point end) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        pollfd fds[2] = {{outputFd_, POLLIN, 0}, {errorFd_, POLLIN, 0}};
+        if (poll(fds, 2, static_cast<int>(std::max<std::int64_t>(0, left.count()))) <= 0) {
+            return false;
+        }
+        bool got = false;
+        char buffer[4096];
+        for (int i = 0; i < 2; ++i) {
+            if ((fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
+            const ssize_t count = read(fds[i].fd, buffer, sizeof buffer);
+            if (count > 0) {
+                (i == 0 ? output_ : errors_).append(buffer, static_cast<std::size_t>(count));
+                got = true;
+            }
+        }
+        return got;
+    }
+
+    pid_t pid_ = -1;
+    int inputFd_ = -1;
+    int outputFd_ = -1;
+    int errorFd_ = -1;
+    int terminalMaster_ = -1;
+    int terminalSlave_ = -1;
+    termios settingsBefore_{};
+    std::optional<int> status_;
+    std::string output_;
+    std::string errors_;
+};
+
+}  // namespace crescent::testing

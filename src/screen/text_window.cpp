@@ -1,6 +1,7 @@
 #include "screen/text_window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "screen/font.h"
@@ -11,17 +12,32 @@ namespace {
 
 constexpr int cellSize = 8;
 
+// Every pattern of a glyph row's eight bits spread into eight bytes, 0xFF under each set bit,
+// so that a row of a cell is written as one eight-byte word rather than pixel by pixel.
+using RowMask = std::array<std::uint8_t, cellSize>;
+static_assert(sizeof(RowMask) == sizeof(std::uint64_t));
+constexpr auto rowMasks = [] {
+    std::array<RowMask, 256> masks{};
+    for (int bits = 0; bits < 256; ++bits) {
+        for (int x = 0; x < cellSize; ++x) masks[bits][x] = (bits & (0x80 >> x)) != 0 ? 0xFF : 0;
+    }
+    return masks;
+}();
+
 // Graphics-mode cells are written whole, so whatever the cell held before vanishes behind the
 // glyph: that is what gives printed text its black box over a picture.
 void drawGlyph(Screen& screen, int row, int column, std::uint8_t code) {
     const Glyph& bits = glyph(code);
     const int left = cellSize * (column - 1);
     const int top = cellSize * (row - 1);
+    // The colour in every byte: masked, each pixel is the colour under a set bit and 0 elsewhere,
+    // whatever the byte order of the word.
+    const std::uint64_t colour = screen.foreground * std::uint64_t{0x0101010101010101};
     for (int y = 0; y < cellSize; ++y) {
-        std::uint8_t* pixel = screen.row(top + y) + left;
-        for (int x = 0; x < cellSize; ++x) {
-            pixel[x] = (bits[y] & (0x80 >> x)) != 0 ? screen.foreground : 0;
-        }
+        std::uint64_t pixels = 0;
+        std::memcpy(&pixels, rowMasks[bits[y]].data(), sizeof pixels);
+        pixels &= colour;
+        std::memcpy(screen.row(top + y) + left, &pixels, sizeof pixels);
     }
 }
 

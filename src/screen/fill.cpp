@@ -14,20 +14,24 @@ namespace crescent {
 SpanQueue::SpanQueue(std::size_t capacity, CallSite site) : capacity_(capacity) {
     // A fill always queues its start span and may queue another before taking one.
     if (capacity < 2) raiseFailure(FailureCode::outOfMemory, site);
-    spans_.reset(new (std::nothrow) FillSpan[capacity]);
+    spans_.reset(new (std::nothrow) Slot[capacity]);
     if (!spans_) raiseFailure(FailureCode::outOfMemory, site);
 }
 
 void SpanQueue::push(const FillSpan& span, CallSite site) {
     if (waiting_ == capacity_) raiseFailure(FailureCode::outOfMemory, site);
-    spans_[(front_ + waiting_) % capacity_] = span;
+    // The back lies less than a whole turn past the front: one subtraction wraps it.
+    std::size_t back = front_ + waiting_;
+    if (back >= capacity_) back -= capacity_;
+    std::memcpy(spans_[back].bytes, &span, sizeof span);
     ++waiting_;
     mostWaiting_ = std::max(mostWaiting_, waiting_);
 }
 
 FillSpan SpanQueue::pop() {
-    const FillSpan span = spans_[front_];
-    front_ = (front_ + 1) % capacity_;
+    FillSpan span;
+    std::memcpy(&span, spans_[front_].bytes, sizeof span);
+    if (++front_ == capacity_) front_ = 0;
     --waiting_;
     return span;
 }

@@ -38,7 +38,12 @@ class SpanQueue {
     std::size_t mostWaiting() const { return mostWaiting_; }
 
   private:
-    std::unique_ptr<FillSpan[]> spans_;
+    // Raw room for one span: reserving the queue then costs no more than the allocation,
+    // where constructing its few thousand spans up front would cost more than a fill.
+    struct Slot {
+        alignas(FillSpan) unsigned char bytes[sizeof(FillSpan)];
+    };
+    std::unique_ptr<Slot[]> spans_;
     std::size_t capacity_;
     std::size_t front_ = 0;
     std::size_t waiting_ = 0;

@@ -16,7 +16,9 @@ void ToneEngine::releaseStorage() {
 }
 
 void ToneEngine::catchUp() {
-    // An idle engine has no periods to run; `append` sets its position when it starts.
+    // An idle engine has no periods to run; `append` sets its position when it starts. Every
+    // pacing point comes here, so an idle engine does not even read the clock.
+    if (!running_) return;
     const std::int64_t now = clock_.nowPeriod();
     while (running_ && nextPeriod_ <= now) runPeriod(nextPeriod_++);
 }

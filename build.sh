@@ -38,6 +38,21 @@ cmake --build build -j"$jobs"
 
 case "$what" in
 run) exec ./build/src/crescent ;;
-test) ctest --test-dir build --output-on-failure -j"$jobs" ;;
+test)
+    ctest --test-dir build --output-on-failure -j"$jobs"
+    # Again under AddressSanitizer and UndefinedBehaviorSanitizer: every test but the desktop's,
+    # and a capture of two repetitions of the show. GCC's maybe-uninitialized warning raises
+    # false alarms inside the standard library when the sanitizers are on.
+    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_SANITIZE=ON \
+        -DCRESCENT_DESKTOP=OFF -DCRESCENT_BENCHMARKS=OFF \
+        -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized >/dev/null
+    cmake --build build-sanitize -j"$jobs"
+    ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+    captured=$(mktemp -d)
+    ./build-sanitize/tools/capture/crescent-capture --out "$captured/out" --repetitions 2
+    rm -rf "$captured"
+    # Then the fuzz targets, each for a short bounded run.
+    tests/fuzz/run.sh
+    ;;
 bench) exec ./build/bench/crescent_bench ;;
 esac

@@ -1,0 +1,55 @@
+// The capture tool's command line: any list of arguments of any bytes (the input split at its
+// zero bytes). Parsing either refuses with an ArgumentError that names what is wrong, or gives
+// options within the tool's limits; it never throws anything else.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/capture_error.h"
+#include "capture/capture_options.h"
+#include "fuzz_check.h"
+
+namespace crescent::fuzzing {
+namespace {
+
+void checkOptions(const capture::CaptureOptions& options) {
+    const std::string out = options.outDir.string();
+    check(!out.empty() && out.rfind("--", 0) != 0, "an output directory, not an option");
+    check(options.repetitions >= 1 && options.repetitions <= capture::maxRepetitions,
+          "a repetition count within the limits");
+    for (const auto& [poll, entry] : options.keys) {
+        check(poll >= 1, "keys only at polls from 1 on");
+        check(entry.character == 0 || entry.scanCode == 0,
+              "a key is a character, or character 0 with a scan code");
+    }
+    if (options.video) {
+        const std::string name = options.video->string();
+        check(name.size() > 4 && name.compare(name.size() - 4, 4, ".y4m") == 0,
+              "a video file ending in .y4m");
+    }
+}
+
+}  // namespace
+}  // namespace crescent::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string_view> arguments;
+    std::size_t start = 0;
+    while (start <= input.size() && arguments.size() < 64) {
+        const std::size_t end = std::min(input.find('\0', start), input.size());
+        arguments.push_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+    try {
+        crescent::fuzzing::checkOptions(crescent::capture::parseArguments(arguments));
+    } catch (const crescent::capture::ArgumentError& error) {
+        crescent::fuzzing::check(
+            std::string_view(error.what()).find(": ") != std::string_view::npos,
+            "a refusal names the argument and the problem");
+    }
+    return 0;
+}

@@ -77,6 +77,11 @@ struct InputCase {
     std::string output;
 };
 
+// Reports name the case rather than dump its bytes.
+void PrintTo(const InputCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
 class RedirectedInput : public ::testing::TestWithParam<InputCase> {};
 
 // Each key poll takes one byte: the first skips the bars (none printed), the second is the fan's

@@ -17,6 +17,11 @@ struct KeyCase {
     std::optional<KeyEntry> entry;
 };
 
+// Reports name the case rather than dump its bytes.
+void PrintTo(const KeyCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
 constexpr std::uint16_t shift = KMOD_LSHIFT;
 constexpr std::uint16_t ctrl = KMOD_LCTRL;
 constexpr std::uint16_t alt = KMOD_LALT;

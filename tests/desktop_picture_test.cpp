@@ -33,6 +33,11 @@ struct LayoutCase {
     PictureLayout layout;
 };
 
+// Reports name the case rather than dump its bytes.
+void PrintTo(const LayoutCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
 class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layout, PlacesThePictureAt4To3) {

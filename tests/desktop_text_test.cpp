@@ -14,6 +14,10 @@ struct Cp437Case {
     std::string utf8;
 };
 
+void PrintTo(const Cp437Case& testCase, std::ostream* out) {
+    *out << "code " << int{testCase.code};
+}
+
 class Cp437 : public ::testing::TestWithParam<Cp437Case> {};
 
 TEST_P(Cp437, ShowsTheCharacterOfTheCode) {

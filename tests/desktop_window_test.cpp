@@ -1,5 +1,6 @@
-// The real program's window on a real X server (Xvfb), read back from a screenshot: the
-// opening's gradient backdrop in its exact colours, at 4:3. Skipped where Xvfb or xwd is missing.
+// The real program's window on a real X server (Xvfb): the opening's gradient backdrop read back
+// from screenshots in its exact colours, at 4:3 in any window size; keys pressed in the window;
+// closing the window. Skipped where Xvfb or xwd is missing.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,11 +8,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "desktop_child.h"
+
+// Last: Xlib's macros (None, True, Bool...) would otherwise rewrite the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace crescent::testing {
 namespace {
@@ -147,12 +154,19 @@ Colour backdropRow(int row) {
     return {};
 }
 
-// Empty when the screenshot shows the backdrop at 4:3; otherwise what is wrong.
-std::string checkBackdrop(const Screenshot& shot) {
+struct Rectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Empty when the screenshot shows the backdrop filling `place`; otherwise what is wrong.
+std::string checkBackdrop(const Screenshot& shot, const Rectangle& place) {
     std::ostringstream problem;
     // Rows 1 to 191 are not black: their extent down the middle gives the picture's height,
     // and across the middle row its width.
-    const int middleX = shot.width / 2;
+    const int middleX = place.x + place.width / 2;
     int firstY = -1;
     int lastY = -1;
     for (int y = 0; y < shot.height; ++y) {
@@ -168,13 +182,16 @@ std::string checkBackdrop(const Screenshot& shot) {
     while (right + 1 < shot.width && !shot.black(right + 1, middleY)) ++right;
     const double width = right - left + 1;
     const double height = (lastY - firstY + 1) * 200.0 / 191.0;
-    if (std::abs(width - 960) > 1 || std::abs(height - 720) > 3) {
-        problem << "the picture is " << width << " x " << height << ", not 960 x 720";
+    const double top = firstY - height / 200;
+    if (std::abs(left - place.x) > 1 || std::abs(width - place.width) > 1 ||
+        std::abs(top - place.y) > 2 || std::abs(height - place.height) > 3) {
+        problem << "the picture is " << width << " x " << height << " at (" << left << ", " << top
+                << "), not " << place.width << " x " << place.height << " at (" << place.x << ", "
+                << place.y << ")";
         return problem.str();
     }
     // The middle of each row's band is exact: the final linear step blends only where two
     // source rows meet.
-    const double top = firstY - height / 200;
     for (int row = 0; row < 200; ++row) {
         const int y = static_cast<int>(top + (row + 0.5) * height / 200);
         for (const int x : {left + 2, left + static_cast<int>(width) / 2, right - 2}) {
@@ -190,26 +207,187 @@ std::string checkBackdrop(const Screenshot& shot) {
     return {};
 }
 
-TEST(DesktopWindow, ShowsTheBackdropInItsColoursAt4To3) {
-    if (!installed("Xvfb") || !installed("xwd")) GTEST_SKIP() << "needs Xvfb and xwd";
-    const VirtualDisplay display;
-    if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
-    CrescentChild child(Input::pipe, Output::pipe,
-                        {{"DISPLAY", display.name()}, {"SDL_VIDEODRIVER", "x11"}});
-    // The first byte skips the bars; the backdrop follows, and the fan's first key poll then
-    // waits for the next byte with the backdrop on the screen.
-    ASSERT_TRUE(child.readUntil("ONE MOMENT PLEASE...\r\n", 120s)) << child.errors();
-    child.send("x");
-    const std::string path = ::testing::TempDir() + "crescent_window.xwd";
-    std::string problem = "no screenshot";
-    for (const Clock::time_point end = after(60s); !problem.empty() && Clock::now() < end;) {
-        std::this_thread::sleep_for(250ms);
-        const std::optional<Screenshot> shot = takeScreenshot(display.name(), path);
-        if (shot) problem = checkBackdrop(*shot);
+// The test's own connection to the X server, to find, resize and close the program's window
+// and to type into it as a window manager or the keyboard would.
+class XClient {
+  public:
+    explicit XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+    ~XClient() {
+        if (display_ != nullptr) XCloseDisplay(display_);
     }
-    EXPECT_EQ(problem, "") << "screenshot in " << path;
-    child.closeInput();
-    EXPECT_EQ(child.waitForExit(10s), 0) << child.errors();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    // The top-level window named `name`, waiting for it to appear.
+    bool findWindow(const char* name, Seconds timeout) {
+        for (const Clock::time_point end = after(timeout); Clock::now() < end;) {
+            window_ = windowNamed(DefaultRootWindow(display_), name);
+            if (window_ != 0) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    void moveAndResize(const Rectangle& to) {
+        XMoveResizeWindow(display_, window_, to.x, to.y, static_cast<unsigned>(to.width),
+                          static_cast<unsigned>(to.height));
+        XSync(display_, False);
+    }
+
+    // What a window manager sends when the user clicks the window's close button.
+    void askToClose() {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window_, False, NoEventMask, &event);
+        XSync(display_, False);
+    }
+
+    // A press and release of the key with symbol `key`.
+    void typeKey(KeySym key) {
+        for (const int type : {KeyPress, KeyRelease}) {
+            XEvent event{};
+            event.xkey.type = type;
+            event.xkey.display = display_;
+            event.xkey.window = window_;
+            event.xkey.root = DefaultRootWindow(display_);
+            event.xkey.time = CurrentTime;
+            event.xkey.same_screen = True;
+            event.xkey.keycode = XKeysymToKeycode(display_, key);
+            XSendEvent(display_, window_, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       &event);
+        }
+        XSync(display_, False);
+    }
+
+  private:
+    Window windowNamed(Window parent, const char* name) {
+        Window root = 0;
+        Window grandparent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, parent, &root, &grandparent, &children, &count) == 0) return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char* title = nullptr;
+            if (XFetchName(display_, children[i], &title) != 0 && title != nullptr) {
+                if (std::string_view(title) == name) found = children[i];
+                XFree(title);
+            }
+            if (found == 0) found = windowNamed(children[i], name);
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
+    Display* display_;
+    Window window_ = 0;
+};
+
+const std::string waitMessage = "ONE MOMENT PLEASE...\r\n";
+const std::string creditLine = "Crescent, a graphics and sound show. Thanks for watching!\r\n";
+
+// The window opens at 960 x 720, centred on the screen, and the picture fills it.
+constexpr Rectangle openingWindow{(screenWidth - 960) / 2, (screenHeight - 720) / 2, 960, 720};
+
+class DesktopWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!installed("Xvfb") || !installed("xwd")) GTEST_SKIP() << "needs Xvfb and xwd";
+        display_.emplace();
+        if (display_->name().empty()) GTEST_SKIP() << "Xvfb did not start";
+        x_.emplace(display_->name());
+    }
+
+    // In a sanitizer build the X, D-Bus and GL libraries' allocations held to the end of the
+    // process would count as leaks and change the exit status; they are not the program's.
+    Environment environment() const {
+        return {{"DISPLAY", display_->name()},
+                {"SDL_VIDEODRIVER", "x11"},
+                {"ASAN_OPTIONS", "detect_leaks=0"}};
+    }
+
+    // Screenshots until one shows the backdrop filling `place`; what was wrong with the last
+    // one otherwise.
+    std::string awaitBackdrop(const Rectangle& place) {
+        const std::string path = ::testing::TempDir() + "crescent_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 ".xwd";
+        std::string problem = "no screenshot";
+        for (const Clock::time_point end = after(60s); !problem.empty() && Clock::now() < end;) {
+            std::this_thread::sleep_for(250ms);
+            const std::optional<Screenshot> shot = takeScreenshot(display_->name(), path);
+            if (shot) problem = checkBackdrop(*shot, place);
+        }
+        return problem.empty() ? problem : problem + " (screenshot in " + path + ")";
+    }
+
+    // Starts the program with piped input and lets its first byte skip the bars: the
+    // backdrop follows, and the fan's first key poll then waits for the next byte with the
+    // backdrop on the screen.
+    std::unique_ptr<CrescentChild> startAtBackdrop() {
+        auto child = std::make_unique<CrescentChild>(Input::pipe, Output::pipe, environment());
+        EXPECT_TRUE(child->readUntil(waitMessage, 120s)) << child->errors();
+        child->send("x");
+        EXPECT_TRUE(x_->findWindow("Crescent", 10s));
+        return child;
+    }
+
+    std::optional<VirtualDisplay> display_;
+    std::optional<XClient> x_;
+};
+
+TEST_F(DesktopWindow, ShowsTheBackdropInItsColoursAt4To3) {
+    const auto child = startAtBackdrop();
+    EXPECT_EQ(awaitBackdrop(openingWindow), "");
+    child->closeInput();
+    EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
+}
+
+TEST_F(DesktopWindow, KeepsThePictureAt4To3WithBarsWhenResized) {
+    const auto child = startAtBackdrop();
+    ASSERT_EQ(awaitBackdrop(openingWindow), "");
+    // Wider than 4:3: the picture keeps the window's height, with black bars left and right.
+    x_->moveAndResize({40, 212, 1200, 600});
+    EXPECT_EQ(awaitBackdrop({240, 212, 800, 600}), "");
+    // Taller than 4:3: the picture keeps the window's width, with bars above and below.
+    x_->moveAndResize({340, 112, 600, 800});
+    EXPECT_EQ(awaitBackdrop({340, 287, 600, 450}), "");
+    child->closeInput();
+    EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
+}
+
+TEST_F(DesktopWindow, ClosingTheWindowTakesTheExitPath) {
+    const auto child = startAtBackdrop();
+    ASSERT_EQ(awaitBackdrop(openingWindow), "");
+    x_->askToClose();
+    EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
+    EXPECT_EQ(child->output(), waitMessage + creditLine);
+}
+
+TEST_F(DesktopWindow, KeysPressedInTheWindowSkipAndEscapeEnds) {
+    // Standard input a terminal: the keys come from the window.
+    CrescentChild child(Input::terminal, Output::pipe, environment());
+    ASSERT_TRUE(child.readUntil(waitMessage, 120s)) << child.errors();
+    ASSERT_TRUE(x_->findWindow("Crescent", 10s));
+    // Any key cuts the bars short; Escape, at the fan's first poll, ends the show.
+    x_->typeKey(XK_x);
+    x_->typeKey(XK_Escape);
+    EXPECT_EQ(child.waitForExit(60s), 0) << child.errors();
+    const std::string& output = child.output();
+    const std::string bar = std::string(39, '\xDB') + "\r\n";
+    ASSERT_GE(output.size(), waitMessage.size() + creditLine.size());
+    const std::size_t barBytes = output.size() - waitMessage.size() - creditLine.size();
+    EXPECT_EQ(barBytes % bar.size(), 0u);
+    EXPECT_LT(barBytes / bar.size(), 191u) << "the bars were not cut short";
+    std::string bars;
+    for (std::size_t i = 0; i < barBytes / bar.size(); ++i) bars += bar;
+    EXPECT_EQ(output, waitMessage + bars + creditLine);
 }
 
 }  // namespace

@@ -1,0 +1,294 @@
+// A hundred repetitions of the show on the headless platform, unpaced: the lasting state runs
+// on exactly as the show's own figures predict, memory does not grow, and nothing is allocated
+// while the show runs but the fills' span queues.
+//
+// The random state is checked without help from the show's code. The generator is restated
+// here from its constants. Between the checkpoints the draws are counted in two kinds:
+//   - fixed counts: a mirror picture draws 50 x 5 + 25 x 4 = 350 values, the chirps one per
+//     group (20), the opening, fan and wipe none; so the state at each checkpoint must be the
+//     previous one advanced exactly that many times;
+//   - the night sky's count depends on its picture (a crater's darkening is drawn only on the
+//     crescent, a star's brightness only on black sky). A model of the craters, the smoothing
+//     and the stars, stated here from their rules, runs from the moon's picture and state; its
+//     count is only right if the whole sky it predicts, pixel for pixel, is the one the show
+//     drew, and its final state the show's.
+// So every repetition r draws N_r = 3 x 350 + (1500 + craters + stars) + 20 values, and the
+// state after it is the state before it advanced N_r times.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "platform/headless/headless_platform.h"
+#include "program/machine.h"
+#include "program/run_failure.h"
+#include "program/start_program.h"
+#include "screen/fill.h"
+
+// Every allocation made through operator new in this test program is counted while counting
+// is on; each block carries its size in front, so the bytes still live are known at any time.
+namespace {
+
+struct AllocationCount {
+    bool on = false;
+    std::int64_t allocations = 0;
+    std::int64_t liveBytes = 0;
+    std::int64_t unexpectedSizes = 0;  // allocations of another size than `expectedSize`
+    std::size_t expectedSize = 0;
+};
+AllocationCount counted;
+
+constexpr std::size_t header = alignof(std::max_align_t);
+
+void* allocate(std::size_t size) {
+    auto* block = static_cast<unsigned char*>(std::malloc(size + header));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    counted.liveBytes += static_cast<std::int64_t>(size);
+    if (counted.on) {
+        ++counted.allocations;
+        if (size != counted.expectedSize) ++counted.unexpectedSizes;
+    }
+    return block + header;
+}
+
+void release(void* pointer) {
+    if (pointer == nullptr) return;
+    auto* block = static_cast<unsigned char*>(pointer) - header;
+    std::size_t size;
+    std::memcpy(&size, block, sizeof size);
+    counted.liveBytes -= static_cast<std::int64_t>(size);
+    std::free(block);
+}
+
+void* allocateOrThrow(std::size_t size) {
+    void* pointer = allocate(size);
+    if (pointer == nullptr) throw std::bad_alloc();
+    return pointer;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void operator delete(void* pointer) noexcept {
+    release(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    release(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    release(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    release(pointer);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+    release(pointer);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+    release(pointer);
+}
+
+namespace crescent {
+namespace {
+
+constexpr int repetitions = 100;
+
+// The generator, restated from its constants.
+std::uint32_t advance(std::uint32_t state, std::int64_t times = 1) {
+    for (std::int64_t i = 0; i < times; ++i) state = (state * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+    return state;
+}
+
+// The night sky from the moon on: craters, the smoothing pass and the stars, from their rules.
+class SkyModel {
+  public:
+    SkyModel(const platform::PixelBytes& moon, std::uint32_t state)
+        : pixels_(moon), state_(state) {}
+
+    void run() {
+        for (int i = 0; i < 600; ++i) {
+            const int x = static_cast<int>(std::floor(next() * 90.0 + 190.0));
+            const int y = static_cast<int>(std::floor(next() * 110.0));
+            if (at(x, y) != 63) continue;
+            at(x, y) = static_cast<std::uint8_t>(63 - std::floor(next() * 10.0 + 15.0));
+        }
+        for (int x = 185; x <= 279; ++x) {
+            for (int y = 1; y <= 120; ++y) {
+                const int sum =
+                    at(x, y - 1) + at(x, y) + at(x + 1, y) + at(x - 1, y) + at(x, y + 1);
+                const double mean = std::nearbyint(sum / 5.0);
+                if (mean > 0) at(x, y) = static_cast<std::uint8_t>(mean);
+            }
+        }
+        for (int i = 0; i < 150; ++i) {
+            const int x = static_cast<int>(std::floor(next() * 320.0));
+            const int y = static_cast<int>(std::floor(next() * 200.0));
+            if (at(x, y) == 0) at(x, y) = static_cast<std::uint8_t>(std::nearbyint(next() * 63.0));
+        }
+    }
+
+    const platform::PixelBytes& pixels() const { return pixels_; }
+    std::uint32_t state() const { return state_; }
+    std::int64_t drawn() const { return drawn_; }
+
+  private:
+    double next() {
+        state_ = advance(state_);
+        ++drawn_;
+        return state_ / 16777216.0;
+    }
+    std::uint8_t& at(int x, int y) { return pixels_[static_cast<std::size_t>(y * 320 + x)]; }
+
+    platform::PixelBytes pixels_;
+    std::uint32_t state_;
+    std::int64_t drawn_ = 0;
+};
+
+// What one repetition left, written down as it happens; nothing here allocates.
+struct Repetition {
+    std::int16_t fanBase = -1;
+    // The state at each checkpoint matched the one before it advanced by the fixed count.
+    bool wipeDrewNothing = false;
+    std::array<bool, 3> pictureDrew350{};
+    bool moonDrewNothing = false;
+    bool skyAsModelled = false;  // both the pixels and the state
+    bool chirpsDrew20 = false;
+    std::int64_t drawn = 0;  // values drawn in this repetition, by the counts above
+    std::uint32_t endState = 0;
+    std::int64_t liveBytes = 0;
+    std::int64_t allocations = 0;  // since the first checkpoint
+};
+
+// A speaker that keeps nothing: recording every change would itself make memory grow.
+class CheckedSpeaker final : public platform::Speaker {
+  public:
+    void change(std::int64_t period, std::uint16_t) override {
+        if (period < lastPeriod) ++backwards;
+        lastPeriod = period;
+        ++changes;
+    }
+    std::int64_t lastPeriod = 0;
+    std::int64_t backwards = 0;
+    std::int64_t changes = 0;
+};
+
+class Soak final : public ShowObserver {
+  public:
+    Soak() {
+        const platform::Platform headless = headless_.platform();
+        exitStatus_ = startProgram(platform::Platform{headless.display, headless.keyboard,
+                                                      headless.console, headless.clock, speaker_},
+                                   this);
+    }
+
+    std::array<Repetition, repetitions> done{};
+    int ended = 0;
+    int exitStatus() const { return exitStatus_; }
+    const CheckedSpeaker& speaker() const { return speaker_; }
+
+  private:
+    void beforePoll(const Machine&, std::int64_t) override {}
+
+    void reached(const Machine& machine, std::string_view name) override {
+        if (!counted.on) {
+            counted.expectedSize = spanQueueCapacity * sizeof(FillSpan);
+            counted.on = true;
+        }
+        Repetition& now = done[static_cast<std::size_t>(ended)];
+        const std::uint32_t state = machine.random.value;
+        if (name == "fan") {
+            now.fanBase = machine.show.fanBase;
+        } else if (name == "wipe") {
+            now.wipeDrewNothing = state == last_;
+        } else if (name.starts_with("mirror")) {
+            now.pictureDrew350[static_cast<std::size_t>(name.back() - '1')] =
+                state == advance(last_, 350);
+            now.drawn += 350;
+        } else if (name == "moon") {
+            now.moonDrewNothing = state == last_;
+            moon_ = machine.screen.pixels;
+        } else if (name == "sky") {
+            SkyModel model(moon_, last_);
+            model.run();
+            now.skyAsModelled = model.pixels() == machine.screen.pixels && model.state() == state;
+            now.drawn += model.drawn();
+        } else if (name == "chirps") {
+            now.chirpsDrew20 = state == advance(last_, 20);
+            now.drawn += 20;
+            now.endState = state;
+            now.liveBytes = counted.liveBytes;
+            now.allocations = counted.allocations;
+            if (++ended == repetitions) {
+                counted.on = false;
+                endProgram();
+            }
+        }
+        if (name == "wipe" || name.starts_with("mirror") || name == "moon" || name == "sky" ||
+            name == "chirps") {
+            last_ = state;
+        }
+    }
+
+    platform::HeadlessPlatform headless_;
+    CheckedSpeaker speaker_;
+    std::uint32_t last_ = RandomState::start;
+    platform::PixelBytes moon_{};
+    int exitStatus_ = -1;
+};
+
+TEST(Soak, AHundredRepetitionsKeepTheirStateMemoryAndAllocations) {
+    const auto soak = std::make_unique<Soak>();
+    ASSERT_EQ(soak->ended, repetitions);
+    EXPECT_EQ(soak->exitStatus(), 0);
+
+    std::int16_t fanBase = 0;
+    std::uint32_t state = RandomState::start;
+    for (int r = 0; r < repetitions; ++r) {
+        const Repetition& rep = soak->done[static_cast<std::size_t>(r)];
+        // Each uninterrupted fan raises fanBase 296 times, wrapping from 191 to 0.
+        fanBase = static_cast<std::int16_t>((fanBase + 296) % 191);
+        EXPECT_EQ(rep.fanBase, fanBase) << "repetition " << r + 1;
+        EXPECT_TRUE(rep.wipeDrewNothing) << "repetition " << r + 1;
+        EXPECT_EQ(rep.pictureDrew350, (std::array<bool, 3>{true, true, true}))
+            << "repetition " << r + 1;
+        EXPECT_TRUE(rep.moonDrewNothing) << "repetition " << r + 1;
+        EXPECT_TRUE(rep.skyAsModelled) << "repetition " << r + 1;
+        EXPECT_TRUE(rep.chirpsDrew20) << "repetition " << r + 1;
+        // The sky draws its 1500 positions, then a value for each crater and each star.
+        EXPECT_GE(rep.drawn, 1050 + 1500 + 20) << "repetition " << r + 1;
+        EXPECT_LE(rep.drawn, 1050 + 1500 + 600 + 150 + 20) << "repetition " << r + 1;
+        state = advance(state, rep.drawn);
+        EXPECT_EQ(rep.endState, state) << "repetition " << r + 1;
+        // The heap holds as much at the end of every repetition as at the end of the first,
+        // and the only allocations are the three fills' queues of each night sky.
+        EXPECT_EQ(rep.liveBytes, soak->done[0].liveBytes) << "repetition " << r + 1;
+        EXPECT_EQ(rep.allocations, 3 * (r + 1)) << "repetition " << r + 1;
+    }
+    EXPECT_EQ(soak->done[0].fanBase, 105);
+    EXPECT_EQ(soak->done[1].fanBase, 19);
+    EXPECT_EQ(counted.unexpectedSizes, 0);
+    EXPECT_EQ(soak->speaker().backwards, 0);
+    EXPECT_GT(soak->speaker().changes, 0);
+}
+
+}  // namespace
+}  // namespace crescent

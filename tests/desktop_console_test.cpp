@@ -101,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"escapeAfterSkips", "abc\x1b", waitMessage + creditLine}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DesktopConsole, NoAudioDeviceChangesNothingButTheSound) {
+    CrescentChild child(Input::pipe, Output::pipe, {{"SDL_AUDIODRIVER", "no-such-audio-driver"}});
+    // Through every scene to the chirps' first poll, which reads Escape.
+    child.send("abc\x1b");
+    child.closeInput();
+    EXPECT_EQ(child.waitForExit(openingTime), 0);
+    EXPECT_EQ(child.output(), waitMessage + creditLine);
+}
+
 TEST(DesktopConsole, ExitPathPrintsTheCreditLineOnTheTerminal) {
     CrescentChild child(Input::pipe, Output::terminal);
     child.send("x\x1b");

@@ -43,6 +43,8 @@ bool Window::open(const PixelBytes& pixels, const PaletteColours& palette) {
     if (picture_ == nullptr) return fail("cannot draw in the window");
     SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
     SDL_ShowCursor(SDL_DISABLE);
+    // Keys are read as keys, never composed into text by an input method.
+    SDL_StopTextInput();
 
     SDL_DisplayMode mode{};
     const int refreshRate =
@@ -79,6 +81,9 @@ std::int64_t Window::nextPresentation() const {
 
 void Window::presentIfDue(std::int64_t now) {
     if (!isOpen() || !changed_ || now < nextPresentation_) return;
+    // A window nobody can see is not drawn: under vertical sync some drivers would hold the
+    // presentation until it is shown again. The change waits for that moment instead.
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
     changed_ = false;
     draw();
     // Under vertical sync the presentation has just returned at a refresh: the next one is

@@ -23,6 +23,8 @@ Terminal::Terminal()
     if (!inputIsTerminal_ || tcgetattr(STDIN_FILENO, &startupSettings) != 0) return;
     termios quiet = startupSettings;
     quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG | IEXTEN));
+    // Ctrl+S would otherwise hold the program's own output to the terminal.
+    quiet.c_iflag &= static_cast<tcflag_t>(~IXON);
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0) settingsTaken = true;

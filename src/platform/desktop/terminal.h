@@ -7,7 +7,7 @@
 namespace crescent::platform {
 
 // While the program runs, a terminal on standard input neither echoes what is typed nor acts
-// on its interrupt, suspend and quit keys: the break key does not stop the show, and a key
+// on its interrupt, suspend, quit and stop keys: the break key does not stop the show, and a key
 // pressed into the terminal is one byte waiting, not a line being edited. Everything is put
 // back when the program ends, and what was typed meanwhile is thrown away so it cannot spill
 // into the shell.

@@ -181,6 +181,8 @@ class CrescentChild {
         pollfd slave{terminalSlave_, POLLIN, 0};
         return poll(&slave, 1, 0) > 0;
     }
+    // The pseudo-terminal's own end, for tools run on it (such as `stty -g`); -1 without one.
+    int terminal() const { return terminalSlave_; }
 
   private:
     // Reads what the program has written to standard output and error, waiting until `end`

@@ -30,18 +30,31 @@ inline constexpr std::int64_t delayPass = 250 * microsecond;
 }  // namespace cost
 
 class Pacer {
-public:
+  public:
+    // Costs are gathered and handed to the clock a millisecond at a time: the single-pixel
+    // services come 64,000 to a picture, and a millisecond is below what a viewer, a video
+    // frame (1/70 s) or the tone engine (periods of 1.7 ms) can tell apart.
+    static constexpr std::int64_t batch = 1000 * cost::microsecond;
+
     Pacer(platform::Clock& clock, ToneEngine& engine) : clock_(clock), engine_(engine) {}
 
-    // A pacing point: the clock takes the cost, then the tone engine catches up with it.
+    // A pacing point: once a batch has gathered, the clock takes it and the tone engine
+    // catches up with the clock.
     void spend(std::int64_t nanoseconds) {
-        clock_.spend(nanoseconds);
+        pending_ += nanoseconds;
+        if (pending_ >= batch) flush();
+    }
+
+    void flush() {
+        clock_.spend(pending_);
+        pending_ = 0;
         engine_.catchUp();
     }
 
-private:
+  private:
     platform::Clock& clock_;
     ToneEngine& engine_;
+    std::int64_t pending_ = 0;
 };
 
 }  // namespace crescent

@@ -36,6 +36,17 @@ void takeStock(Machine& machine) {
     machine.tones.stopTones();
 }
 
+// A stop signal or a closed window while the report or its prompt is on the way only cuts
+// them short: the end sequence still runs to its end.
+template <typename Work>
+void unlessStopped(Work&& work) {
+    try {
+        work();
+    } catch (const ProgramEnd&) {
+    } catch (const ExitRequest&) {
+    }
+}
+
 void writeReport(Machine& machine, const RunFailure& failure) {
     writeConsoleText(machine.screen, "\r\n" + failureLine(failure) + "\r\n");
 }
@@ -45,10 +56,12 @@ void endSequence(Machine& machine, bool afterFailure) {
     machine.tones.releaseStorage();
     const StartupSnapshot& startup = machine.startup;
     if (afterFailure && startup.inputIsConsole && startup.outputIsConsole) {
-        writeConsoleText(machine.screen, "\r\nHit any key to return to system");
-        machine.platform.clock.spend(promptPause);
-        machine.platform.keyboard.awaitKeyPress();
-        writeConsoleText(machine.screen, "\r\n");
+        unlessStopped([&] {
+            writeConsoleText(machine.screen, "\r\nHit any key to return to system");
+            machine.platform.clock.spend(promptPause);
+            machine.platform.keyboard.awaitKeyPress();
+            writeConsoleText(machine.screen, "\r\n");
+        });
     }
     // Leaving the graphics mode puts the terminal the program was started from back in front.
     machine.platform.display.closeGraphics();
@@ -66,10 +79,12 @@ int startProgram(const platform::Platform& platform, ShowObserver* observer,
         takeStock(*machine);
         runShow(*machine);
     } catch (const RunFailure& failure) {
-        writeReport(*machine, failure);
-        if (observer != nullptr) observer->failed(failureLine(failure));
         failed = true;
+        if (observer != nullptr) observer->failed(failureLine(failure));
+        unlessStopped([&] { writeReport(*machine, failure); });
     } catch (const ProgramEnd&) {
+    } catch (const ExitRequest&) {
+        // The window was closed before the show began: there is no show to leave.
     }
     endSequence(*machine, failed);
     return 0;

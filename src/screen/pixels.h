@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "devices/pacing.h"
 #include "program/call_site.h"
+#include "program/run_failure.h"
 #include "screen/screen.h"
 
 namespace crescent {
@@ -17,7 +19,9 @@ std::int16_t pixelCoordinate(float r, CallSite site = CallSite::here());
 Point pixelPoint(RealPoint p, CallSite site = CallSite::here());
 
 // "Illegal function call" unless the screen is in the graphics mode.
-void requireGraphicsMode(const Screen& screen, CallSite site);
+inline void requireGraphicsMode(const Screen& screen, CallSite site) {
+    if (screen.mode != ScreenMode::graphics) raiseFailure(FailureCode::illegalFunctionCall, site);
+}
 
 // The pixel value a colour argument writes: its low 8 bits, so 256 writes 0 and -1 writes 255.
 constexpr std::uint8_t colourIndex(std::int16_t colour) {
@@ -30,11 +34,27 @@ constexpr std::uint8_t colourOrForeground(const Screen& screen, std::int16_t col
 }
 
 // Writes the low 8 bits of `colour` at `p` when it lies inside the clip rectangle; the
-// graphics cursor moves to `p` either way.
-void setPixel(Screen& screen, Point p, std::int16_t colour, CallSite site = CallSite::here());
+// graphics cursor moves to `p` either way. Inline, like `pixelAt`: the mirror copy and the
+// night sky call them some 120,000 times a scene.
+inline void setPixel(Screen& screen, Point p, std::int16_t colour,
+                     CallSite site = CallSite::here()) {
+    screen.graphicsCursor = p;
+    requireGraphicsMode(screen, site);
+    if (screen.clipRect.contains(p.x, p.y)) {
+        screen.row(p.y)[p.x] = colourIndex(colour);
+        screen.display.invalidate();
+    }
+    screen.pacer.spend(cost::singlePixel);
+}
+
 void setPixel(Screen& screen, RealPoint p, std::int16_t colour, CallSite site = CallSite::here());
 
 // The pixel's value 0..255, or -1 outside the clip rectangle. Leaves the graphics cursor.
-std::int16_t pixelAt(Screen& screen, Point p, CallSite site = CallSite::here());
+inline std::int16_t pixelAt(Screen& screen, Point p, CallSite site = CallSite::here()) {
+    requireGraphicsMode(screen, site);
+    const std::int16_t value = screen.clipRect.contains(p.x, p.y) ? screen.row(p.y)[p.x] : -1;
+    screen.pacer.spend(cost::singlePixel);
+    return value;
+}
 
 }  // namespace crescent

@@ -65,8 +65,14 @@ std::vector<Comparison> comparisons() {
                     0,
                     3,
                     "≤ 3"});
-    // The desktop converts the frame inside its window's presentation, so only the whole
-    // presentation can be timed: shown for information.
+    rows.push_back({"Presentation: palette conversion of the frame",
+                    {"Presentation/crescent_convert"},
+                    "SDL_BlitSurface INDEX8 → ARGB8888",
+                    {"Presentation/sdl_blit"},
+                    0,
+                    1,
+                    "≤ 1 (as fast as SDL)"});
+    // The whole presentation, texture upload and scaling included, for information.
     rows.push_back({"Presentation: the window's whole frame",
                     {"Presentation/crescent_window"},
                     "SDL_BlitSurface INDEX8 → ARGB8888",

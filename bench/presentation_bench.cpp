@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/colour_widening.h"
 #include "show_record.h"
@@ -52,6 +53,20 @@ void presentationSdlBlit(benchmark::State& state) {
     if (argb != nullptr) SDL_FreeSurface(argb);
     if (indexed != nullptr) SDL_FreeSurface(indexed);
 }
+
+// The desktop's own conversion of the frame, into a buffer laid out as SDL's surface is.
+void presentationConversion(benchmark::State& state) {
+    const OneRepetition::Picture& picture = shownPicture();
+    std::vector<std::uint32_t> argb(platform::pixelCount);
+    for (auto _ : state) {
+        platform::convertToArgb(picture.pixels, picture.palette, argb.data(),
+                                platform::screenWidth * 4);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(presentationConversion)
+    ->Name("Presentation/crescent_convert")
+    ->Unit(benchmark::kMicrosecond);
 
 #ifdef CRESCENT_BENCH_DESKTOP
 // The desktop's presentation of one frame as a whole: the conversion through the palette into

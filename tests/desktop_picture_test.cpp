@@ -2,7 +2,7 @@
 // place and sharp scaling of the picture in windows of any size.
 #include <gtest/gtest.h>
 
-#include "platform/desktop/colour_conversion.h"
+#include "platform/colour_widening.h"
 #include "platform/desktop/picture_layout.h"
 
 namespace crescent::platform {
@@ -10,14 +10,14 @@ namespace {
 
 TEST(ColourConversion, WidensSixBitIntensitiesEvenly) {
     // (v * 255 + 31) / 63: 0 and 63 are the ends, every step in between a distinct level.
-    EXPECT_EQ(widenIntensity(0), 0);
-    EXPECT_EQ(widenIntensity(1), 4);
-    EXPECT_EQ(widenIntensity(21), 85);
-    EXPECT_EQ(widenIntensity(32), 130);
-    EXPECT_EQ(widenIntensity(42), 170);
-    EXPECT_EQ(widenIntensity(62), 251);
-    EXPECT_EQ(widenIntensity(63), 255);
-    for (std::uint8_t v = 1; v <= 63; ++v) EXPECT_GT(widenIntensity(v), widenIntensity(v - 1));
+    EXPECT_EQ(widenComponent(0), 0);
+    EXPECT_EQ(widenComponent(1), 4);
+    EXPECT_EQ(widenComponent(21), 85);
+    EXPECT_EQ(widenComponent(32), 130);
+    EXPECT_EQ(widenComponent(42), 170);
+    EXPECT_EQ(widenComponent(62), 251);
+    EXPECT_EQ(widenComponent(63), 255);
+    for (std::uint8_t v = 1; v <= 63; ++v) EXPECT_GT(widenComponent(v), widenComponent(v - 1));
 }
 
 TEST(ColourConversion, PacksAnOpaquePixel) {

@@ -1,15 +1,52 @@
 // The one widening of a palette component from the display's 6 bits to the 8 bits of today's
-// displays and image files, shared by every platform and tool that shows the picture.
+// displays and image files, shared by every platform and tool that shows the picture, and the
+// conversion of a whole frame through the palette.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "platform/platform.h"
 
 namespace crescent::platform {
 
-// Shows v (0..63) as the nearest of 0..255 on the same scale, so that 0 stays black and 63
-// becomes full intensity: (v x 255 + 31) / 63, rounded to the nearest.
+// Shows v (0..63) as the nearest of 0..255 on the same scale, so that 0 stays black, 63
+// becomes full intensity and each of the 64 steps stays a distinct level: (v x 255 + 31) / 63.
 constexpr std::uint8_t widenComponent(std::uint8_t v) {
     return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
+
+// A palette entry as an opaque 32-bit ARGB pixel, through a table of the 64 widened levels.
+constexpr std::uint32_t argbOf(const Rgb6& colour) {
+    constexpr auto widened = [] {
+        std::array<std::uint32_t, 64> levels{};
+        for (std::uint8_t v = 0; v < 64; ++v) levels[v] = widenComponent(v);
+        return levels;
+    }();
+    return 0xFF000000u | widened[colour.red & 63] << 16 | widened[colour.green & 63] << 8 |
+           widened[colour.blue & 63];
+}
+
+// Converts the 64,000 palette indices into ARGB pixels, rows `pitch` bytes apart from `out`:
+// one 256-entry table per frame, then one load and one store per pixel.
+inline void convertToArgb(const PixelBytes& pixels, const PaletteColours& palette, void* out,
+                          std::ptrdiff_t pitch) {
+    std::array<std::uint32_t, 256> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argbOf(palette[i]);
+    auto* rowBytes = static_cast<std::uint8_t*>(out);
+    for (int y = 0; y < screenHeight; ++y, rowBytes += pitch) {
+        auto* row = reinterpret_cast<std::uint32_t*>(rowBytes);
+        const std::uint8_t* source = pixels.data() + y * screenWidth;
+        // Eight pixels a step (the row's 320 divide evenly), their indices read before any
+        // store: a byte source may alias the stores, which would force a reload after each.
+        for (int x = 0; x < screenWidth; x += 8) {
+            std::array<std::uint8_t, 8> index;
+            std::memcpy(index.data(), source + x, index.size());
+            for (std::size_t i = 0; i < index.size(); ++i) row[x + i] = colours[index[i]];
+        }
+    }
 }
 
 }  // namespace crescent::platform

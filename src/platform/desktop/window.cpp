@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "platform/desktop/colour_conversion.h"
+#include "platform/colour_widening.h"
 #include "platform/desktop/picture_layout.h"
 
 namespace crescent::platform {
@@ -111,18 +111,10 @@ void Window::refreshLayout() {
 }
 
 void Window::draw() {
-    std::array<std::uint32_t, 256> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argbOf((*palette_)[i]);
-
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_, nullptr, &texels, &pitch) == 0) {
-        for (int y = 0; y < screenHeight; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) +
-                                                         static_cast<std::ptrdiff_t>(y) * pitch);
-            const std::uint8_t* source = pixels_->data() + y * screenWidth;
-            for (int x = 0; x < screenWidth; ++x) row[x] = colours[source[x]];
-        }
+        convertToArgb(*pixels_, *palette_, texels, pitch);
         SDL_UnlockTexture(picture_);
     }
 

@@ -20,13 +20,13 @@ constexpr std::size_t blockSamples = 512;
 
 // The speaker's changes over the chirps' first second and a little more, moved so that the
 // chirps begin at the stream's first sample.
-const std::vector<SpeakerEvent>& chirpEvents() {
-    static const std::vector<SpeakerEvent> events = [] {
+const std::vector<SpeakerChange>& chirpEvents() {
+    static const std::vector<SpeakerChange> events = [] {
         testing::TestMachine machine;
         machine.machine.tones.reserveStorage();
         cricketChirps(machine.machine);
         const auto& changes = machine.headless.speakerChanges();
-        std::vector<SpeakerEvent> result;
+        std::vector<SpeakerChange> result;
         const std::int64_t first = changes.front().period;
         const std::int64_t periodsPerSecond =
             platform::timerClockHz / platform::countsPerEnginePeriod + 1;
@@ -40,7 +40,7 @@ const std::vector<SpeakerEvent>& chirpEvents() {
 }
 
 void chirpsOneSecond(benchmark::State& state) {
-    const std::vector<SpeakerEvent>& events = chirpEvents();
+    const std::vector<SpeakerChange>& events = chirpEvents();
     std::array<std::int16_t, blockSamples> block{};
     std::optional<SpeakerTimeline> timeline;
     std::optional<SquareWaveRenderer> renderer;
@@ -48,7 +48,7 @@ void chirpsOneSecond(benchmark::State& state) {
         state.PauseTiming();
         renderer.reset();
         timeline.emplace(events.size() + 1);
-        for (const SpeakerEvent& event : events) timeline->push(event);
+        for (const SpeakerChange& event : events) timeline->push(event);
         renderer.emplace(*timeline, sampleRate);
         state.ResumeTiming();
         for (int rendered = 0; rendered < sampleRate; rendered += blockSamples) {

@@ -68,8 +68,8 @@ std::vector<PlacedTone> twoPasses() {
     return placed;
 }
 
-std::vector<SpeakerEvent> eventsOf(const std::vector<PlacedTone>& tones) {
-    std::vector<SpeakerEvent> events;
+std::vector<SpeakerChange> eventsOf(const std::vector<PlacedTone>& tones) {
+    std::vector<SpeakerChange> events;
     for (const PlacedTone& tone : tones) events.push_back({tone.start, tone.divisor});
     events.push_back({tones.back().end, 0});
     return events;
@@ -84,10 +84,10 @@ std::size_t samplesThrough(std::int64_t period) {
     return static_cast<std::size_t>(samplePosition(period)) + 1;
 }
 
-std::vector<std::int16_t> render(const std::vector<SpeakerEvent>& events, std::size_t count,
+std::vector<std::int16_t> render(const std::vector<SpeakerChange>& events, std::size_t count,
                                  std::size_t chunk, std::int64_t delay = 0) {
     SpeakerTimeline timeline;
-    for (const SpeakerEvent& event : events) EXPECT_TRUE(timeline.push(event));
+    for (const SpeakerChange& event : events) EXPECT_TRUE(timeline.push(event));
     SquareWaveRenderer renderer(timeline, sampleRate);
     renderer.setDelay(delay);
     std::vector<std::int16_t> samples(count);
@@ -434,14 +434,14 @@ TEST(SpeakerTimeline, AFullRingRefusesEventsAndKeepsThoseItHolds) {
         EXPECT_EQ(pushed - popped, 4) << "round " << round;
         EXPECT_FALSE(timeline.push({-1, 1}));
         for (int i = 0; i < 3; ++i) {
-            const SpeakerEvent expected{popped, static_cast<std::uint16_t>(100 + popped)};
-            ASSERT_EQ(timeline.peek(), std::optional<SpeakerEvent>(expected));
+            const SpeakerChange expected{popped, static_cast<std::uint16_t>(100 + popped)};
+            ASSERT_EQ(timeline.peek(), std::optional<SpeakerChange>(expected));
             timeline.pop();
             ++popped;
         }
     }
-    while (const std::optional<SpeakerEvent> event = timeline.peek()) {
-        EXPECT_EQ(*event, (SpeakerEvent{popped, static_cast<std::uint16_t>(100 + popped)}));
+    while (const std::optional<SpeakerChange> event = timeline.peek()) {
+        EXPECT_EQ(*event, (SpeakerChange{popped, static_cast<std::uint16_t>(100 + popped)}));
         timeline.pop();
         ++popped;
     }
@@ -462,8 +462,8 @@ TEST(SpeakerTimeline, CarriesEveryEventInOrderBetweenTwoThreads) {
     std::int64_t next = 0;
     bool inOrder = true;
     while (next < total) {
-        if (const std::optional<SpeakerEvent> event = timeline.peek()) {
-            inOrder = inOrder && *event == SpeakerEvent{next, static_cast<std::uint16_t>(next)};
+        if (const std::optional<SpeakerChange> event = timeline.peek()) {
+            inOrder = inOrder && *event == SpeakerChange{next, static_cast<std::uint16_t>(next)};
             timeline.pop();
             ++next;
         } else {

@@ -3,9 +3,9 @@
 namespace crescent {
 
 SpeakerTimeline::SpeakerTimeline(std::size_t capacity)
-    : capacity_(capacity), slots_(std::make_unique<SpeakerEvent[]>(capacity)) {}
+    : capacity_(capacity), slots_(std::make_unique<SpeakerChange[]>(capacity)) {}
 
-bool SpeakerTimeline::push(const SpeakerEvent& event) {
+bool SpeakerTimeline::push(const SpeakerChange& event) {
     const std::size_t pushed = pushed_.load(std::memory_order_relaxed);
     // Acquire: the consumer has finished reading a slot before it counts it as popped.
     if (pushed - popped_.load(std::memory_order_acquire) == capacity_) return false;
@@ -15,7 +15,7 @@ bool SpeakerTimeline::push(const SpeakerEvent& event) {
     return true;
 }
 
-std::optional<SpeakerEvent> SpeakerTimeline::peek() const {
+std::optional<SpeakerChange> SpeakerTimeline::peek() const {
     const std::size_t popped = popped_.load(std::memory_order_relaxed);
     if (pushed_.load(std::memory_order_acquire) == popped) return std::nullopt;
     return slots_[popped % capacity_];

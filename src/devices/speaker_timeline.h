@@ -11,15 +11,11 @@
 #include <memory>
 #include <optional>
 
+#include "platform/platform.h"
+
 namespace crescent {
 
-// From the start of engine period `period` on, the speaker sounds the square wave of timer
-// divisor `divisor` (1193180 / divisor Hz), or is silent when `divisor` is 0.
-struct SpeakerEvent {
-    std::int64_t period = 0;
-    std::uint16_t divisor = 0;
-    friend bool operator==(const SpeakerEvent&, const SpeakerEvent&) = default;
-};
+using platform::SpeakerChange;
 
 // A single-producer single-consumer ring of speaker events, lock-free. One thread pushes, one
 // (possibly other) thread peeks and pops. The storage is allocated once, by the constructor.
@@ -30,16 +26,16 @@ class SpeakerTimeline {
     std::size_t capacity() const { return capacity_; }
 
     // Producer side: appends `event`; returns false, changing nothing, when the ring is full.
-    bool push(const SpeakerEvent& event);
+    bool push(const SpeakerChange& event);
 
     // Consumer side: the oldest event not yet popped, or nothing when none is waiting.
-    std::optional<SpeakerEvent> peek() const;
+    std::optional<SpeakerChange> peek() const;
     // Consumer side: drops the oldest event. Precondition: `peek()` has just returned one.
     void pop();
 
   private:
     const std::size_t capacity_;
-    const std::unique_ptr<SpeakerEvent[]> slots_;
+    const std::unique_ptr<SpeakerChange[]> slots_;
     // Both counters only ever grow; an event's slot is its number modulo the capacity. Each
     // side writes its own counter and reads the other's, so they live on separate cache lines.
     alignas(64) std::atomic<std::size_t> popped_{0};

@@ -61,7 +61,7 @@ void SquareWaveRenderer::render(std::span<std::int16_t> out) {
     auto left = static_cast<std::int64_t>(out.size());
     while (left > 0) {
         std::int64_t count = left;
-        while (const std::optional<SpeakerEvent> event = timeline_.peek()) {
+        while (const std::optional<SpeakerChange> event = timeline_.peek()) {
             const std::int64_t untilEvent = firstSampleOf(event->period) - rendered_;
             if (untilEvent > 0) {
                 count = std::min(count, untilEvent);

@@ -97,6 +97,14 @@ public:
     virtual void sleepUntilPeriod(std::int64_t period) = 0;
 };
 
+// From the start of engine period `period` on, the speaker sounds the square wave of timer
+// divisor `divisor` (1193180 / divisor Hz), or is silent when `divisor` is 0.
+struct SpeakerChange {
+    std::int64_t period = 0;
+    std::uint16_t divisor = 0;
+    friend bool operator==(const SpeakerChange&, const SpeakerChange&) = default;
+};
+
 // The speaker, driven by a timeline of changes.
 class Speaker {
 public:

@@ -27,7 +27,7 @@ std::int64_t writeSound(const std::filesystem::path& path,
     // The run is over, so the whole timeline fits into one ring before rendering starts.
     SpeakerTimeline timeline(changes.size() + 1);
     for (const platform::SpeakerChange& change : changes) {
-        timeline.push(SpeakerEvent{change.period, change.divisor});
+        timeline.push(SpeakerChange{change.period, change.divisor});
     }
     SquareWaveRenderer renderer(timeline, soundSampleRate);
     const std::int64_t total = samplesBefore(endUnits, soundSampleRate);

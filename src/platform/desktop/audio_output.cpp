@@ -48,7 +48,7 @@ void AudioOutput::deviceRemoved(SDL_AudioDeviceID device) {
 
 void AudioOutput::change(std::int64_t period, std::uint16_t divisor) {
     // A full ring means the device has stopped taking sound: the change is not heard.
-    if (device_ != 0) timeline_.push(SpeakerEvent{period, divisor});
+    if (device_ != 0) timeline_.push(SpeakerChange{period, divisor});
 }
 
 void SDLCALL AudioOutput::callback(void* self, Uint8* stream, int length) {

@@ -15,12 +15,6 @@
 
 namespace crescent::platform {
 
-struct SpeakerChange {
-    std::int64_t period = 0;
-    std::uint16_t divisor = 0;  // 0: silent
-    friend bool operator==(const SpeakerChange&, const SpeakerChange&) = default;
-};
-
 class HeadlessPlatform final : private Display,
                                private Keyboard,
                                private Console,

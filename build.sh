@@ -15,7 +15,7 @@ esac
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev)
 if [ "$what" = test ]; then
-    packages+=(xvfb x11-apps imagemagick sox clang libclang-rt-14-dev)
+    packages+=(xvfb x11-apps imagemagick sox clang libclang-rt-14-dev libc++-14-dev libc++abi-14-dev)
 fi
 
 missing=()
@@ -33,7 +33,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCRESCENT_DESKTOP=ON -DCRESCENT_TESTS=ON -DCRESCENT_BENCHMARKS=ON >/dev/null
 cmake --build build -j"$jobs"
 
 case "$what" in
@@ -41,11 +42,9 @@ run) exec ./build/src/crescent ;;
 test)
     ctest --test-dir build --output-on-failure -j"$jobs"
     # Again under AddressSanitizer and UndefinedBehaviorSanitizer: every test but the desktop's,
-    # and a capture of two repetitions of the show. GCC's maybe-uninitialized warning raises
-    # false alarms inside the standard library when the sanitizers are on.
+    # and a capture of two repetitions of the show.
     cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_SANITIZE=ON \
-        -DCRESCENT_DESKTOP=OFF -DCRESCENT_BENCHMARKS=OFF \
-        -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized >/dev/null
+        -DCRESCENT_DESKTOP=OFF -DCRESCENT_BENCHMARKS=OFF >/dev/null
     cmake --build build-sanitize -j"$jobs"
     ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
     captured=$(mktemp -d)
@@ -53,6 +52,11 @@ test)
     rm -rf "$captured"
     # Then the fuzz targets, each for a short bounded run.
     tests/fuzz/run.sh
+    # The core must also build with the browser's toolchain, clang with libc++: the nearest
+    # Debian has, clang 14 with its libc++, compiles the core's libraries the same way.
+    cmake -S . -B build-portable -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+        -DCRESCENT_DESKTOP=OFF -DCRESCENT_TESTS=OFF -DCRESCENT_BENCHMARKS=OFF >/dev/null
+    cmake --build build-portable -j"$jobs" --target crescent_program crescent_headless
     ;;
 bench) exec ./build/bench/crescent_bench ;;
 esac

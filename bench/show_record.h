@@ -14,7 +14,7 @@ namespace crescent::bench {
 // Ends the program when the chirps are over, so that `startProgram` returns after one
 // repetition; keeps the pixels and palette of every checkpoint when asked to.
 class OneRepetition : public ShowObserver {
-  public:
+public:
     enum class Keep { nothing, pictures };
     explicit OneRepetition(Keep keep = Keep::nothing) : keep_(keep) {}
 
@@ -24,7 +24,7 @@ class OneRepetition : public ShowObserver {
     };
     const Picture& at(const std::string& checkpoint) const { return pictures_.at(checkpoint); }
 
-  private:
+private:
     void beforePoll(const Machine&, std::int64_t) override {}
     void reached(const Machine& machine, std::string_view checkpoint) override;
 

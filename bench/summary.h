@@ -27,14 +27,14 @@ struct Comparison {
 // README. Times are wall time per iteration (the timed part only, where a benchmark times its
 // iterations itself), the median of the repetitions where there are any.
 class SummaryReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     explicit SummaryReporter(std::vector<Comparison> comparisons)
         : comparisons_(std::move(comparisons)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
-  private:
+private:
     // Seconds per iteration of `name`; negative when it did not run.
     double secondsOf(const std::string& name) const;
     // The sum over `names`; negative when any of them did not run.

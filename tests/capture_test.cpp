@@ -58,7 +58,7 @@ fs::path scratchRoot() {
 }
 
 class RemoveScratch : public ::testing::Environment {
-  public:
+public:
     void TearDown() override { fs::remove_all(scratchRoot()); }
 };
 

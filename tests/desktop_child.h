@@ -41,7 +41,7 @@ inline bool sameSettings(const termios& a, const termios& b) {
 }
 
 class CrescentChild {
-  public:
+public:
     // Starts the program with the test's environment plus `environment` (which also overrides
     // it). Without a word otherwise it runs on SDL's dummy video and audio drivers.
     CrescentChild(Input input, Output output, const Environment& environment = {}) {
@@ -184,7 +184,7 @@ class CrescentChild {
     // The pseudo-terminal's own end, for tools run on it (such as `stty -g`); -1 without one.
     int terminal() const { return terminalSlave_; }
 
-  private:
+private:
     // Reads what the program has written to standard output and error, waiting until `end`
     // at most; false when nothing more can come or nothing came.
     bool readSome(Clock::time_point end) {

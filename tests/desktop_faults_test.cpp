@@ -123,7 +123,7 @@ SDL_Scancode floodKey(int i) {
 // Key presses put into SDL's event queue and pumped into a type-ahead queue, as the desktop
 // pumps them while the show runs.
 class KeyFlood {
-  public:
+public:
     KeyFlood() { SDL_Init(SDL_INIT_EVENTS); }
     ~KeyFlood() { SDL_Quit(); }
     KeyFlood(const KeyFlood&) = delete;
@@ -148,7 +148,7 @@ class KeyFlood {
         return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
-  private:
+private:
     platform::WallClock clock_;
     platform::Window window_{clock_};
     platform::AudioOutput audio_{clock_};
@@ -165,7 +165,7 @@ TEST(KeyFlood, FifteenKeysAreKeptInOrderAndTheRestDropped) {
 
 // The desktop's type-ahead queue as the keyboard of a show on the headless platform.
 class TypeAheadKeyboard final : public platform::Keyboard {
-  public:
+public:
     std::optional<KeyEntry> takeKey() override { return keys.take(); }
     bool isExtendedKind() const override { return true; }
     void awaitKeyPress() override { keys.clear(); }
@@ -175,7 +175,7 @@ class TypeAheadKeyboard final : public platform::Keyboard {
 // The show with a key flood arriving during the wipe, which polls no keys; records how many
 // polls each polling scene made from then on.
 class FloodedShow final : public ShowObserver {
-  public:
+public:
     FloodedShow() {
         const platform::Platform headless = headless_.platform();
         exitStatus = startProgram(platform::Platform{headless.display, keyboard, headless.console,
@@ -188,7 +188,7 @@ class FloodedShow final : public ShowObserver {
     int refused = 0;
     int exitStatus = -1;
 
-  private:
+private:
     void beforePoll(const Machine&, std::int64_t) override {}
 
     void reached(const Machine& machine, std::string_view name) override {
@@ -261,7 +261,7 @@ TEST(StandardStreams, InputEndingWhileAPollWaitsForItEndsTheProgram) {
 // A named pipe standing in for the disk audio driver's file: read while the test wants sound
 // to flow, then closed, which loses the device as an unplugged one is lost.
 class AudioPipe {
-  public:
+public:
     // The reader closes its end once `bytesBeforeLoss` bytes of sound have come.
     explicit AudioPipe(std::size_t bytesBeforeLoss) : lossAt_(bytesBeforeLoss) {
         path_ = ::testing::TempDir() + "crescent_audio_" + std::to_string(getpid()) + ".fifo";
@@ -304,7 +304,7 @@ class AudioPipe {
         return got != 0;
     }
 
-  private:
+private:
     void drain() {
         std::size_t taken = 0;
         char buffer[4096];
@@ -346,7 +346,7 @@ TEST(AudioDevice, LostMidRunTheProgramLetsItGoAndTheShowGoesOn) {
 // The desktop platform in this process, on the SDL audio driver settings given, and a machine
 // on it. Only the tone engine is used: no window is opened.
 class DesktopMachine {
-  public:
+public:
     explicit DesktopMachine(const Environment& audio) : environment_(audio) {
         for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
         desktop_.emplace();
@@ -379,7 +379,7 @@ class DesktopMachine {
         return clock.nowPeriod() - start;
     }
 
-  private:
+private:
     Environment environment_;
     std::optional<platform::DesktopPlatform> desktop_;
     std::optional<Machine> machine_;

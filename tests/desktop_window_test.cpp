@@ -35,7 +35,7 @@ bool installed(const char* program) {
 
 // An X server of its own, on the first free display number, with a black root window.
 class VirtualDisplay {
-  public:
+public:
     VirtualDisplay() {
         int numberPipe[2];
         pipe(numberPipe);
@@ -68,7 +68,7 @@ class VirtualDisplay {
     // Empty when the server did not start.
     const std::string& name() const { return name_; }
 
-  private:
+private:
     pid_t pid_ = -1;
     std::string name_;
 };
@@ -210,7 +210,7 @@ std::string checkBackdrop(const Screenshot& shot, const Rectangle& place) {
 // The test's own connection to the X server, to find, resize and close the program's window
 // and to type into it as a window manager or the keyboard would.
 class XClient {
-  public:
+public:
     explicit XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
     ~XClient() {
         if (display_ != nullptr) XCloseDisplay(display_);
@@ -265,7 +265,7 @@ class XClient {
         XSync(display_, False);
     }
 
-  private:
+private:
     Window windowNamed(Window parent, const char* name) {
         Window root = 0;
         Window grandparent = 0;
@@ -296,7 +296,7 @@ const std::string creditLine = "Crescent, a graphics and sound show. Thanks for 
 constexpr Rectangle openingWindow{(screenWidth - 960) / 2, (screenHeight - 720) / 2, 960, 720};
 
 class DesktopWindow : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!installed("Xvfb") || !installed("xwd")) GTEST_SKIP() << "needs Xvfb and xwd";
         display_.emplace();

@@ -161,7 +161,7 @@ PixelMask reachable(const Screen& screen, Point start, std::uint8_t border) {
 }
 
 class DrawingFuzz : public ::testing::Test {
-  protected:
+protected:
     std::int16_t coordinate(int spread) {
         return std::int16_t(std::uniform_int_distribution<int>(-spread, 319 + spread)(random_));
     }

@@ -18,9 +18,9 @@ TEST(RandomSequence, FirstValuesAndLaterCallsMatchTheTable) {
         double value;
     };
     const Row rows[] = {
-        {1, 11837123, 0.7055475},  {2, 8949370, 0.533424},   {3, 9722709, 0.5795186},
-        {4, 4858052, 0.2895625},   {5, 5065847, 0.301948},   {6, 12997982, 0.7747401},
-        {7, 235177, 0.01401764},   {8, 12762824, 0.7607236}, {100, 6548004, 0.3902915},
+        {1, 11837123, 0.7055475},   {2, 8949370, 0.533424},   {3, 9722709, 0.5795186},
+        {4, 4858052, 0.2895625},    {5, 5065847, 0.301948},   {6, 12997982, 0.7747401},
+        {7, 235177, 0.01401764},    {8, 12762824, 0.7607236}, {100, 6548004, 0.3902915},
         {1000, 7849384, 0.4678597},
     };
     RandomState random;
@@ -75,9 +75,9 @@ TEST(Rounding, TiesGoToTheEvenNeighbour) {
     const struct {
         double x;
         int expected;
-    } cases[] = {{0.5, 0},     {2.5, 2},     {3.5, 4},       {-2.5, -2},       {254.5, 254},
-                 {255.5, 256}, {67.5, 68},   {192.5, 192},   {32767.4, 32767}, {-32768.5, -32768},
-                 {-0.4, 0},    {199.7, 200}, {-1.5, -2},     {7.49999, 7}};
+    } cases[] = {{0.5, 0},     {2.5, 2},     {3.5, 4},     {-2.5, -2},       {254.5, 254},
+                 {255.5, 256}, {67.5, 68},   {192.5, 192}, {32767.4, 32767}, {-32768.5, -32768},
+                 {-0.4, 0},    {199.7, 200}, {-1.5, -2},   {7.49999, 7}};
     for (const auto& c : cases) {
         EXPECT_EQ(roundToInt(c.x), c.expected) << c.x;
         EXPECT_EQ(roundToLong(c.x), c.expected) << c.x;
@@ -98,7 +98,8 @@ TEST(Rounding, ValuesThatLeaveTheRangeOverflow) {
             EXPECT_EQ(failure.code, FailureCode::overflow) << x;
         }
     }
-    const double longOverflows[] = {2147483647.5, -2147483649.0, -std::numeric_limits<double>::infinity()};
+    const double longOverflows[] = {2147483647.5, -2147483649.0,
+                                    -std::numeric_limits<double>::infinity()};
     for (double x : longOverflows) {
         try {
             roundToLong(x);

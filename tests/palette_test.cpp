@@ -76,7 +76,7 @@ TEST(DefaultPalette, RingsRunAroundTheColourCircleFromBlue) {
 }
 
 class PaletteTest : public ::testing::Test {
-  protected:
+protected:
     PaletteTest() { setScreenMode(screen, 13); }
 
     TestMachine test;

@@ -34,7 +34,7 @@ struct Checkpoint {
 // Runs the show through startProgram, recording every checkpoint, with keys typed at chosen
 // polls or checkpoints, until the chosen number of repetitions has ended.
 class ShowRun : public ShowObserver {
-  public:
+public:
     explicit ShowRun(int repetitions = 1, HeadlessPlatform::Options options = {})
         : headless(options), repetitions_(repetitions) {}
 
@@ -61,7 +61,7 @@ class ShowRun : public ShowObserver {
         throw std::out_of_range("no checkpoint " + name);
     }
 
-  private:
+private:
     void beforePoll(const Machine&, std::int64_t poll) override {
         if (auto it = keysAtPoll.find(poll); it != keysAtPoll.end()) {
             for (KeyEntry key : it->second) headless.typeKey(key);

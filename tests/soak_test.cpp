@@ -120,7 +120,7 @@ std::uint32_t advance(std::uint32_t state, std::int64_t times = 1) {
 
 // The night sky from the moon on: craters, the smoothing pass and the stars, from their rules.
 class SkyModel {
-  public:
+public:
     SkyModel(const platform::PixelBytes& moon, std::uint32_t state)
         : pixels_(moon), state_(state) {}
 
@@ -150,7 +150,7 @@ class SkyModel {
     std::uint32_t state() const { return state_; }
     std::int64_t drawn() const { return drawn_; }
 
-  private:
+private:
     double next() {
         state_ = advance(state_);
         ++drawn_;
@@ -180,7 +180,7 @@ struct Repetition {
 
 // A speaker that keeps nothing: recording every change would itself make memory grow.
 class CheckedSpeaker final : public platform::Speaker {
-  public:
+public:
     void change(std::int64_t period, std::uint16_t) override {
         if (period < lastPeriod) ++backwards;
         lastPeriod = period;
@@ -192,7 +192,7 @@ class CheckedSpeaker final : public platform::Speaker {
 };
 
 class Soak final : public ShowObserver {
-  public:
+public:
     Soak() {
         const platform::Platform headless = headless_.platform();
         exitStatus_ = startProgram(platform::Platform{headless.display, headless.keyboard,
@@ -205,7 +205,7 @@ class Soak final : public ShowObserver {
     int exitStatus() const { return exitStatus_; }
     const CheckedSpeaker& speaker() const { return speaker_; }
 
-  private:
+private:
     void beforePoll(const Machine&, std::int64_t) override {}
 
     void reached(const Machine& machine, std::string_view name) override {

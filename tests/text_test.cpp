@@ -60,7 +60,7 @@ void scrollWindow(PixelBytes& pixels) {
 }
 
 class GraphicsText : public ::testing::Test {
-  protected:
+protected:
     GraphicsText() {
         setScreenMode(screen, 13);
         screen.pixels = busyPicture();
@@ -257,7 +257,7 @@ TEST(SetForeground, TakesColoursZeroToTwoHundredAndFiftyFive) {
 }
 
 class RedirectedText : public ::testing::Test {
-  protected:
+protected:
     RedirectedText() {
         // Start-up routes printed text to standard output when it is not the console.
         screen.printToScreen = false;

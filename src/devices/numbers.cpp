@@ -28,7 +28,9 @@ float nextRandom(RandomState& state) {
     return static_cast<float>(state.value) / 16777216.0f;
 }
 
-double floorOf(double x) { return std::floor(x); }
+double floorOf(double x) {
+    return std::floor(x);
+}
 
 std::int16_t roundToInt(double x, CallSite site) {
     const double rounded = roundHalfEven(x);

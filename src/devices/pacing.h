@@ -30,7 +30,7 @@ inline constexpr std::int64_t delayPass = 250 * microsecond;
 }  // namespace cost
 
 class Pacer {
-  public:
+public:
     // Costs are gathered and handed to the clock a millisecond at a time: the single-pixel
     // services come 64,000 to a picture, and a millisecond is below what a viewer, a video
     // frame (1/70 s) or the tone engine (periods of 1.7 ms) can tell apart.
@@ -51,7 +51,7 @@ class Pacer {
         engine_.catchUp();
     }
 
-  private:
+private:
     platform::Clock& clock_;
     ToneEngine& engine_;
     std::int64_t pending_ = 0;

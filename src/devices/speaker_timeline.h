@@ -20,7 +20,7 @@ using platform::SpeakerChange;
 // A single-producer single-consumer ring of speaker events, lock-free. One thread pushes, one
 // (possibly other) thread peeks and pops. The storage is allocated once, by the constructor.
 class SpeakerTimeline {
-  public:
+public:
     explicit SpeakerTimeline(std::size_t capacity = 8192);
 
     std::size_t capacity() const { return capacity_; }
@@ -33,7 +33,7 @@ class SpeakerTimeline {
     // Consumer side: drops the oldest event. Precondition: `peek()` has just returned one.
     void pop();
 
-  private:
+private:
     const std::size_t capacity_;
     const std::unique_ptr<SpeakerChange[]> slots_;
     // Both counters only ever grow; an event's slot is its number modulo the capacity. Each

@@ -13,7 +13,7 @@
 namespace crescent {
 
 class SquareWaveRenderer {
-  public:
+public:
     // How far the wave's phase moves from one sample to the next: `cycles` per sample, and its
     // inverse, the samples per cycle.
     struct PhaseStep {
@@ -49,7 +49,7 @@ class SquareWaveRenderer {
     // one pitch to the next it keeps its phase.
     int fadeSamples() const { return fadeSamples_; }
 
-  private:
+private:
     // The first sample of the stream at which an event of engine period `period` applies.
     std::int64_t firstSampleOf(std::int64_t period) const;
     void apply(std::uint16_t divisor);

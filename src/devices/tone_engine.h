@@ -60,7 +60,7 @@ private:
     std::uint16_t remaining_ = 0;
     bool running_ = false;
     std::uint16_t soundingDivisor_ = 0;  // what the speaker sounds now; 0 when it is silent
-    std::int64_t nextPeriod_ = 0;  // the first period the engine has not run yet
+    std::int64_t nextPeriod_ = 0;        // the first period the engine has not run yet
 };
 
 // Queues a tone of `frequency` Hz (0: a silent rest) lasting `duration` ticks, after waiting

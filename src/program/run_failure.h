@@ -36,8 +36,12 @@ struct ExitRequest {};
     throw RunFailure{code, site};
 }
 
-[[noreturn]] inline void endProgram() { throw ProgramEnd{}; }
+[[noreturn]] inline void endProgram() {
+    throw ProgramEnd{};
+}
 
-[[noreturn]] inline void requestExitPath() { throw ExitRequest{}; }
+[[noreturn]] inline void requestExitPath() {
+    throw ExitRequest{};
+}
 
 }  // namespace crescent

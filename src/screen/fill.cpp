@@ -52,7 +52,7 @@ struct Run {
 
 // One call's span fill: the scans of a row and the processing of queued spans.
 class SpanFill {
-  public:
+public:
     SpanFill(Screen& screen, std::uint8_t paint, std::uint8_t border, SpanQueue& queue,
              CallSite site)
         : screen_(screen),
@@ -82,7 +82,7 @@ class SpanFill {
 
     std::int32_t painted() const { return painted_; }
 
-  private:
+private:
     // Examines the row beside `span` in its direction, paints the runs found there and queues
     // the new spans that still have a neighbouring row to examine.
     void follow(const FillSpan& span) {

@@ -24,7 +24,7 @@ struct FillSpan {
 // A first-in, first-out queue of spans whose storage is reserved once, when it is made; adding
 // and taking spans allocates nothing.
 class SpanQueue {
-  public:
+public:
     // Reserves room for `capacity` spans; "Out of memory" when fewer than 2 fit or the room
     // cannot be had.
     SpanQueue(std::size_t capacity, CallSite site);
@@ -37,7 +37,7 @@ class SpanQueue {
     // The most spans that have waited at once since the queue was made.
     std::size_t mostWaiting() const { return mostWaiting_; }
 
-  private:
+private:
     // Raw room for one span: reserving the queue then costs no more than the allocation,
     // where constructing its few thousand spans up front would cost more than a fill.
     struct Slot {

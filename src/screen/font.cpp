@@ -16,7 +16,7 @@ void glyphRowHoldsOnlyHashesAndDots() {}
 // One row of glyph art, eight characters wide, leftmost pixel first: '#' lit, '.' dark. The
 // constructor turns it into the row's byte while the table is compiled.
 class ArtRow {
-  public:
+public:
     template <std::size_t N>
     constexpr ArtRow(const char (&text)[N]) {  // implicit, so that the art reads as plain text
         static_assert(N == 9, "a glyph row is exactly eight characters");
@@ -31,7 +31,7 @@ class ArtRow {
 
     constexpr std::uint8_t bits() const { return bits_; }
 
-  private:
+private:
     std::uint8_t bits_ = 0;
 };
 

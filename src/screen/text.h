@@ -11,7 +11,8 @@
 namespace crescent {
 
 // Moves the text cursor; "Illegal function call" for a cell outside the window or row 25.
-void locate(Screen& screen, std::int16_t row, std::int16_t column, CallSite site = CallSite::here());
+void locate(Screen& screen, std::int16_t row, std::int16_t column,
+            CallSite site = CallSite::here());
 
 // The text colour and the default drawing colour, 0..255.
 void setForeground(Screen& screen, std::int16_t colour, CallSite site = CallSite::here());

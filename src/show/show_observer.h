@@ -9,7 +9,7 @@ namespace crescent {
 struct Machine;
 
 class ShowObserver {
-  public:
+public:
     virtual ~ShowObserver() = default;
     // Just before key poll number `poll` (1-based, counted over the whole run). An observer
     // may put keys into the platform's queue here.

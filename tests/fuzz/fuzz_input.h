@@ -10,7 +10,7 @@
 namespace crescent::fuzzing {
 
 class FuzzInput {
-  public:
+public:
     FuzzInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool done() const { return next_ == size_; }
@@ -46,7 +46,7 @@ class FuzzInput {
         return result;
     }
 
-  private:
+private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t next_ = 0;

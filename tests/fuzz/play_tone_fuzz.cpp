@@ -47,7 +47,7 @@ Prediction predict(std::int16_t frequency, float duration) {
 }
 
 class Recorder final : public ToneObserver {
-  public:
+public:
     void queued(const ToneEntry& entry) override {
         last = entry;
         ++count;
@@ -60,7 +60,7 @@ class Recorder final : public ToneObserver {
 constexpr int mostCalls = 64;
 
 class ToneFuzz {
-  public:
+public:
     explicit ToneFuzz(FuzzInput& in) : in_(in) {
         machine_.tones.reserveStorage();
         machine_.tones.observer = &recorder_;
@@ -95,7 +95,7 @@ class ToneFuzz {
         check(changes.empty() || changes.back().divisor == 0, "the speaker ends silent");
     }
 
-  private:
+private:
     ToneEngine& tones() { return machine_.tones; }
     platform::Clock& clock() { return machine_.platform.clock; }
 

@@ -124,7 +124,7 @@ constexpr unsigned printing =
     Part::pixels | Part::textCursor | Part::textCells | Part::outputColumn;
 
 class ScreenFuzz {
-  public:
+public:
     explicit ScreenFuzz(FuzzInput& in)
         : in_(in),
           tm_(platform::HeadlessPlatform::Options{.displayAvailable = (in.byte() & 7) != 0}),
@@ -137,7 +137,7 @@ class ScreenFuzz {
         while (!in_.done()) step();
     }
 
-  private:
+private:
     Point point() {
         const std::int16_t x = in_.int16();
         return Point{x, in_.int16()};

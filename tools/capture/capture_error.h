@@ -8,13 +8,13 @@ namespace crescent::capture {
 
 // The command line cannot be carried out; the message names the argument at fault.
 class ArgumentError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 // An output file could not be written; the message names the file and the reason.
 class CaptureError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 

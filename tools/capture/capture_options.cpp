@@ -40,7 +40,7 @@ std::optional<platform::KeyEntry> keyEntry(std::string_view code) {
 }
 
 class ArgumentReader {
-  public:
+public:
     explicit ArgumentReader(std::span<const std::string_view> arguments) : arguments_(arguments) {}
 
     bool done() const { return next_ == arguments_.size(); }
@@ -54,7 +54,7 @@ class ArgumentReader {
         return take();
     }
 
-  private:
+private:
     std::span<const std::string_view> arguments_;
     std::size_t next_ = 0;
 };

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // Watches the show: types the scripted keys, writes each checkpoint and every queued tone,
 // and ends the program after the last repetition.
 class CaptureObserver final : public ShowObserver, public ToneObserver {
-  public:
+public:
     CaptureObserver(const CaptureOptions& options, platform::HeadlessPlatform& headless)
         : options_(options),
           headless_(headless),
@@ -80,7 +80,7 @@ class CaptureObserver final : public ShowObserver, public ToneObserver {
 
     int checkpointsWritten() const { return checkpointsWritten_; }
 
-  private:
+private:
     void writeCheckpoint(const Machine& machine, std::string_view name) {
         const std::string full =
             "r" + std::to_string(repetitionsEnded_ + 1) + "-" + std::string(name);

@@ -10,7 +10,7 @@
 namespace crescent::capture {
 
 class OutputFile {
-  public:
+public:
     // Creates (or empties) the file.
     explicit OutputFile(const std::filesystem::path& path);
 
@@ -19,7 +19,7 @@ class OutputFile {
     // Flushes and closes; a failure to get everything onto the disk is reported here.
     void close();
 
-  private:
+private:
     void check();
 
     std::filesystem::path path_;

@@ -11,14 +11,14 @@
 namespace crescent::capture {
 
 class TsvFile {
-  public:
+public:
     TsvFile(const std::filesystem::path& path, std::initializer_list<std::string_view> header);
 
     // One line; the fields hold no tabs or line ends.
     void row(std::initializer_list<std::string> fields);
     void close() { file_.close(); }
 
-  private:
+private:
     template <typename Fields>
     void line(const Fields& fields);
 

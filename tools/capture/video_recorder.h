@@ -17,7 +17,7 @@ namespace crescent::capture {
 std::int64_t framesBy(std::int64_t units);
 
 class VideoRecorder {
-  public:
+public:
     // `progress`, when given, receives a progress line that is rewritten as the video grows.
     VideoRecorder(const std::filesystem::path& path, const platform::HeadlessPlatform& headless,
                   std::ostream* progress);
@@ -30,7 +30,7 @@ class VideoRecorder {
 
     std::int64_t frames() const { return frames_; }
 
-  private:
+private:
     void showProgress();
 
     Y4mFile file_;

@@ -15,7 +15,7 @@ inline constexpr std::size_t wavHeaderSize = 44;
 inline constexpr std::int64_t maxWavSamples = (0xFFFFFFFFll - wavHeaderSize) / 2;
 
 class WavFile {
-  public:
+public:
     // Writes the header for `sampleCount` samples at `sampleRate` per second; a count beyond
     // maxWavSamples is a CaptureError.
     WavFile(const std::filesystem::path& path, int sampleRate, std::int64_t sampleCount);
@@ -24,7 +24,7 @@ class WavFile {
     // Closes the file; the caller has appended exactly `sampleCount` samples.
     void close() { file_.close(); }
 
-  private:
+private:
     OutputFile file_;
 };
 

@@ -32,7 +32,7 @@ struct YCbCr {
 YCbCr studioYCbCr(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 class Y4mFile {
-  public:
+public:
     // Creates the file and writes the stream header.
     explicit Y4mFile(const std::filesystem::path& path);
 
@@ -42,7 +42,7 @@ class Y4mFile {
                      std::int64_t count);
     void close() { file_.close(); }
 
-  private:
+private:
     OutputFile file_;
     // One frame: its header, then the Y, Cb and Cr planes.
     std::vector<std::uint8_t> frame_;

@@ -18,7 +18,7 @@ namespace crescent::platform {
 // from the first callback. The engine never waits for the device, so a device that stalls,
 // never opens or goes away mid-run changes what is heard and nothing else.
 class AudioOutput {
-  public:
+public:
     explicit AudioOutput(const WallClock& clock) : clock_(clock) {}
     ~AudioOutput() { close(); }
     AudioOutput(const AudioOutput&) = delete;
@@ -34,7 +34,7 @@ class AudioOutput {
     // From the start of engine period `period`, divisor `divisor` (0: silence).
     void change(std::int64_t period, std::uint16_t divisor);
 
-  private:
+private:
     static void SDLCALL callback(void* self, Uint8* stream, int length);
     void fill(std::span<std::int16_t> samples);
 

@@ -22,7 +22,7 @@ class DesktopPlatform final : private Display,
                               private Console,
                               private Clock,
                               private Speaker {
-  public:
+public:
     DesktopPlatform();
     ~DesktopPlatform() override;
     DesktopPlatform(const DesktopPlatform&) = delete;
@@ -30,7 +30,7 @@ class DesktopPlatform final : private Display,
 
     Platform platform() { return Platform{*this, *this, *this, *this, *this}; }
 
-  private:
+private:
     bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
     void closeGraphics() override;
     void invalidate() override { window_.invalidate(); }

@@ -7,13 +7,13 @@
 namespace crescent::platform {
 
 class OutputStream {
-  public:
+public:
     // Writes every byte, going on after interrupted or partial writes. When the output fails
     // for good (a pipe whose reader has closed it), this and every later write is dropped:
     // the show goes on, it just has nobody left to print to.
     void write(std::span<const std::uint8_t> bytes);
 
-  private:
+private:
     bool failed_ = false;
 };
 

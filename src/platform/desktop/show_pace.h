@@ -10,7 +10,7 @@ namespace crescent::platform {
 // behind (a slow frame, a busy machine) only a little of the arrears is kept: the show should
 // not rush through a burst of work to make up for time nobody saw.
 class ShowPace {
-  public:
+public:
     static constexpr std::int64_t debtLimit = 75'000'000;  // ns
 
     // Adds `cost` ns of work at wall time `now`; returns the wall time the show may go on at.
@@ -26,7 +26,7 @@ class ShowPace {
         if (virtual_ < now) virtual_ = now;
     }
 
-  private:
+private:
     std::int64_t virtual_ = 0;
 };
 

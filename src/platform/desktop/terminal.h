@@ -12,7 +12,7 @@ namespace crescent::platform {
 // back when the program ends, and what was typed meanwhile is thrown away so it cannot spill
 // into the shell.
 class Terminal {
-  public:
+public:
     Terminal();
     ~Terminal() { restore(); }
     Terminal(const Terminal&) = delete;
@@ -29,7 +29,7 @@ class Terminal {
     // do nothing. Only async-signal-safe calls, so a crash's signal handler may make it too.
     static void restore();
 
-  private:
+private:
     const bool inputIsTerminal_;
     const bool outputIsTerminal_;
 };

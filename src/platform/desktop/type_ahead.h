@@ -11,7 +11,7 @@
 namespace crescent::platform {
 
 class TypeAhead {
-  public:
+public:
     static constexpr std::size_t capacity = 15;
 
     void type(const KeyEntry& entry) {
@@ -31,7 +31,7 @@ class TypeAhead {
     void clear() { size_ = 0; }
     bool empty() const { return size_ == 0; }
 
-  private:
+private:
     std::array<KeyEntry, capacity> entries_{};
     std::size_t first_ = 0;
     std::size_t size_ = 0;

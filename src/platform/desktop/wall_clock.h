@@ -7,7 +7,7 @@
 namespace crescent::platform {
 
 class WallClock {
-  public:
+public:
     // Nanoseconds since the clock was made; safe to read from any thread.
     std::int64_t nanoseconds() const;
 
@@ -18,7 +18,7 @@ class WallClock {
     // The audio sample of a stream at `sampleRate` that `nanoseconds` falls in.
     static std::int64_t sampleAt(std::int64_t nanoseconds, std::int64_t sampleRate);
 
-  private:
+private:
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

@@ -16,7 +16,7 @@ namespace crescent::platform {
 // step down to that place (see PictureLayout). Every source pixel thus covers the same number
 // of screen pixels give or take one blended edge, at any window size.
 class Window {
-  public:
+public:
     explicit Window(const WallClock& clock) : clock_(clock) {}
     ~Window() { close(); }
     Window(const Window&) = delete;
@@ -39,7 +39,7 @@ class Window {
 
     void toggleFullscreen();
 
-  private:
+private:
     bool fail(const char* what);
     void refreshLayout();
     void draw();

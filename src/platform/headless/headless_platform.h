@@ -42,7 +42,9 @@ public:
     int keyPrompts() const { return keyPrompts_; }
 
     // Console: redirected input bytes (their end is the end of input) and what was written.
-    void feedInput(const std::string& bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
+    void feedInput(const std::string& bytes) {
+        input_.insert(input_.end(), bytes.begin(), bytes.end());
+    }
     const std::string& output() const { return output_; }
     const std::string& textScreen() const { return textScreen_; }
 

@@ -17,82 +17,23 @@
 
 #include "drawing_canvas.h"
 #include "expect_failure.h"
+#include "guarded_screen.h"
 #include "screen/circle.h"
 #include "screen/fill.h"
 #include "screen/line.h"
 #include "screen/pixels.h"
+#include "screen_state.h"
 #include "test_machine.h"
 
 namespace crescent {
 namespace {
 
 using testing::failureOf;
+using testing::GuardedScreen;
 using testing::PixelSet;
 using testing::ruledLine;
+using testing::ScreenState;
 using testing::TestMachine;
-
-constexpr std::uint8_t guardByte = 0xA5;
-
-struct GuardedScreen {
-    explicit GuardedScreen(Machine& machine)
-        : screen(machine.platform.display, machine.platform.console, machine.pacer) {
-        before.fill(guardByte);
-        after.fill(guardByte);
-        screen.mode = ScreenMode::graphics;
-        screen.foreground = 15;
-    }
-    bool guardsIntact() const {
-        for (std::uint8_t b : before) {
-            if (b != guardByte) return false;
-        }
-        for (std::uint8_t b : after) {
-            if (b != guardByte) return false;
-        }
-        return true;
-    }
-    std::array<std::uint8_t, 4096> before;
-    Screen screen;
-    std::array<std::uint8_t, 4096> after;
-};
-
-// Everything in the screen that drawing must leave alone.
-struct Untouched {
-    explicit Untouched(const Screen& s)
-        : mode(s.mode),
-          palette(s.palette),
-          columns(s.columns),
-          rows(s.rows),
-          windowTop(s.windowTop),
-          windowBottom(s.windowBottom),
-          textCursor(s.textCursor),
-          foreground(s.foreground),
-          background(s.background),
-          clip{s.clipRect.left, s.clipRect.top, s.clipRect.right, s.clipRect.bottom},
-          textCells(s.textCells),
-          printToScreen(s.printToScreen),
-          outputColumn(s.outputColumn) {}
-    bool operator==(const Untouched& o) const {
-        bool cellsSame = true;
-        for (std::size_t i = 0; i < textCells.size(); ++i) {
-            cellsSame = cellsSame && textCells[i].code == o.textCells[i].code &&
-                        textCells[i].attribute == o.textCells[i].attribute;
-        }
-        return mode == o.mode && palette == o.palette && columns == o.columns && rows == o.rows &&
-               windowTop == o.windowTop && windowBottom == o.windowBottom &&
-               textCursor == o.textCursor && foreground == o.foreground &&
-               background == o.background && clip == o.clip && cellsSame &&
-               printToScreen == o.printToScreen && outputColumn == o.outputColumn;
-    }
-    ScreenMode mode;
-    Palette palette;
-    std::uint8_t columns, rows, windowTop, windowBottom;
-    TextCursor textCursor;
-    std::uint8_t foreground, background;
-    std::array<int, 4> clip;
-    std::array<TextCell, maxTextColumns * textRows> textCells;
-    bool printToScreen;
-    int outputColumn;
-};
 
 // a / b rounded to the nearest integer, halves away from zero, in exact integers.
 std::int64_t roundedQuotient(std::int64_t a, std::int64_t b) {
@@ -183,10 +124,10 @@ protected:
     // other fields, and that the pixels it changed now hold `value`. Returns the failure.
     std::optional<RunFailure> draw(std::uint8_t value, const std::function<void()>& call) {
         const platform::PixelBytes before = screen.pixels;
-        const Untouched fields(screen);
+        const ScreenState fields = ScreenState(screen).withoutDrawing();
         const std::optional<RunFailure> failure = failureOf(call);
         EXPECT_TRUE(guarded->guardsIntact());
-        EXPECT_TRUE(Untouched(screen) == fields);
+        EXPECT_TRUE(ScreenState(screen).withoutDrawing() == fields);
         for (int i = 0; i < pixelCount; ++i) {
             if (screen.pixels[i] != before[i]) {
                 EXPECT_EQ(screen.pixels[i], value) << "pixel " << i;
@@ -221,8 +162,15 @@ protected:
     std::mt19937 random_{20240607};
     TestMachine tm;
     std::unique_ptr<GuardedScreen> guarded = std::make_unique<GuardedScreen>(tm.machine);
-    Screen& screen = guarded->screen;
+    Screen& screen = inGraphicsMode(guarded->screen);
     std::vector<Point> changed_;
+
+private:
+    static Screen& inGraphicsMode(Screen& screen) {
+        screen.mode = ScreenMode::graphics;
+        screen.foreground = 15;
+        return screen;
+    }
 };
 
 TEST_F(DrawingFuzz, LinesNearTheScreenFollowTheClippingAndDrawingRules) {

@@ -6,6 +6,7 @@
 #include "picture.h"
 #include "screen/palette.h"
 #include "screen/text.h"
+#include "screen_state.h"
 #include "test_machine.h"
 
 namespace crescent {
@@ -16,34 +17,8 @@ using platform::Rgb6;
 using testing::failureOf;
 using testing::isIllegalFunctionCall;
 using testing::samePicture;
+using testing::ScreenState;
 using testing::TestMachine;
-
-// Everything a mode selection can change, to compare before and after.
-struct Snapshot {
-    explicit Snapshot(const Screen& s)
-        : mode(s.mode),
-          pixels(s.pixels),
-          palette(s.palette),
-          columns(s.columns),
-          rows(s.rows),
-          windowTop(s.windowTop),
-          windowBottom(s.windowBottom),
-          textCursor(s.textCursor),
-          foreground(s.foreground),
-          background(s.background),
-          graphicsCursor(s.graphicsCursor),
-          textCells(s.textCells) {}
-    bool operator==(const Snapshot&) const = default;
-
-    ScreenMode mode;
-    PixelBytes pixels;
-    Palette palette;
-    std::uint8_t columns, rows, windowTop, windowBottom;
-    TextCursor textCursor;
-    std::uint8_t foreground, background;
-    GraphicsCursor graphicsCursor;
-    std::array<TextCell, maxTextColumns * textRows> textCells;
-};
 
 // Leaves a mark on every part of the screen state.
 void scribble(Screen& screen) {
@@ -109,11 +84,11 @@ TEST(ScreenModes, SelectingTheModeInForceChangesNothing) {
         setScreenMode(screen, 13);
         if (mode == 0) setScreenMode(screen, 0);
         scribble(screen);
-        const Snapshot before(screen);
+        const ScreenState before(screen);
         const auto invalidations = test.headless.invalidations();
         const auto time = test.headless.time().units();
         setScreenMode(screen, mode);
-        EXPECT_TRUE(Snapshot(screen) == before) << "mode " << mode;
+        EXPECT_TRUE(ScreenState(screen) == before) << "mode " << mode;
         EXPECT_EQ(test.headless.invalidations(), invalidations) << "mode " << mode;
         EXPECT_EQ(test.headless.time().units(), time) << "mode " << mode;
         EXPECT_EQ(test.headless.graphicsOpen(), mode == 13);
@@ -124,13 +99,13 @@ TEST(ScreenModes, ADisplayThatCannotShowTheGraphicsModeFailsAndChangesNothing) {
     TestMachine test(platform::HeadlessPlatform::Options{.displayAvailable = false});
     Screen& screen = test.screen;
     scribble(screen);
-    const Snapshot before(screen);
+    const ScreenState before(screen);
     const int line = __LINE__ + 1;
     const auto failure = failureOf([&] { setScreenMode(screen, 13); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code, FailureCode::illegalFunctionCall);
     EXPECT_EQ(failure->site.line, static_cast<unsigned>(line));
-    EXPECT_TRUE(Snapshot(screen) == before);
+    EXPECT_TRUE(ScreenState(screen) == before);
     EXPECT_FALSE(test.headless.graphicsOpen());
     EXPECT_EQ(test.headless.invalidations(), 0);
 }
@@ -142,10 +117,10 @@ TEST(ScreenModes, ModesOtherThanTextAndGraphicsFail) {
         Screen& screen = test.screen;
         if (start == ScreenMode::graphics) setScreenMode(screen, 13);
         scribble(screen);
-        const Snapshot before(screen);
+        const ScreenState before(screen);
         for (const std::int16_t mode : modes) {
             EXPECT_TRUE(isIllegalFunctionCall([&] { setScreenMode(screen, mode); })) << mode;
-            EXPECT_TRUE(Snapshot(screen) == before) << mode;
+            EXPECT_TRUE(ScreenState(screen) == before) << mode;
         }
     }
 }
@@ -196,7 +171,7 @@ TEST(TextWidth, TheWidthInForceChangesNothingAndTheOtherClearsTheScreen) {
             setScreenMode(screen, 0);
         }
         scribble(screen);
-        const Snapshot before(screen);
+        const ScreenState before(screen);
         setTextWidth(screen, c.to);
         EXPECT_EQ(screen.columns, c.to);
         if (c.clears) {
@@ -204,7 +179,7 @@ TEST(TextWidth, TheWidthInForceChangesNothingAndTheOtherClearsTheScreen) {
             EXPECT_EQ(screen.textCursor, (TextCursor{1, 1}));
             EXPECT_EQ(screen.foreground, 99) << "the colours are kept";
         } else {
-            EXPECT_TRUE(Snapshot(screen) == before) << int{c.from} << " to " << c.to;
+            EXPECT_TRUE(ScreenState(screen) == before) << int{c.from} << " to " << c.to;
         }
     }
 }
@@ -213,10 +188,10 @@ TEST(TextWidth, WidthsOtherThanFortyAndEightyFail) {
     TestMachine test;
     Screen& screen = test.screen;
     scribble(screen);
-    const Snapshot before(screen);
+    const ScreenState before(screen);
     for (const std::int16_t width : {-80, -1, 0, 1, 25, 39, 41, 79, 81, 120, 256, 32767}) {
         EXPECT_TRUE(isIllegalFunctionCall([&] { setTextWidth(screen, width); })) << width;
-        EXPECT_TRUE(Snapshot(screen) == before) << width;
+        EXPECT_TRUE(ScreenState(screen) == before) << width;
     }
 }
 
@@ -225,12 +200,12 @@ TEST(TextWidth, TheGraphicsModeKeepsItsFortyColumns) {
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     scribble(screen);
-    const Snapshot before(screen);
+    const ScreenState before(screen);
     setTextWidth(screen, 40);
-    EXPECT_TRUE(Snapshot(screen) == before);
+    EXPECT_TRUE(ScreenState(screen) == before);
     for (const std::int16_t width : {80, 39, 0}) {
         EXPECT_TRUE(isIllegalFunctionCall([&] { setTextWidth(screen, width); })) << width;
-        EXPECT_TRUE(Snapshot(screen) == before) << width;
+        EXPECT_TRUE(ScreenState(screen) == before) << width;
     }
 }
 
@@ -240,7 +215,7 @@ TEST(ClearScreen, AllPixelsBecomeZeroAndShowWhateverColourEntryZeroHas) {
     setScreenMode(screen, 13);
     scribble(screen);
     setPaletteEntry(screen, 0, 4128768);
-    const Snapshot before(screen);
+    const ScreenState before(screen);
     const auto invalidations = test.headless.invalidations();
     clearScreen(screen);
     EXPECT_TRUE(samePicture(screen.pixels, PixelBytes{}));

@@ -16,6 +16,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "guarded_screen.h"
 #include "program/run_failure.h"
 #include "screen/circle.h"
 #include "screen/fill.h"
@@ -29,26 +30,8 @@
 namespace crescent::fuzzing {
 namespace {
 
+using testing::GuardedScreen;
 using testing::TestMachine;
-
-constexpr std::uint8_t guardByte = 0x5A;
-
-struct GuardedScreen {
-    explicit GuardedScreen(Machine& machine)
-        : screen(machine.platform.display, machine.platform.console, machine.pacer) {
-        before.fill(guardByte);
-        after.fill(guardByte);
-    }
-    bool guardsIntact() const {
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            if (before[i] != guardByte || after[i] != guardByte) return false;
-        }
-        return true;
-    }
-    std::array<std::uint8_t, 1024> before;
-    Screen screen;
-    std::array<std::uint8_t, 1024> after;
-};
 
 // The parts of the Screen a service may change, one flag each.
 enum Part : unsigned {

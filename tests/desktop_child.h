@@ -218,4 +218,22 @@ private:
     std::string errors_;
 };
 
+// What the program prints of the opening when its output is redirected.
+inline const std::string lineEnd = "\r\n";
+inline const std::string waitMessage = "ONE MOMENT PLEASE..." + lineEnd;
+inline const std::string bar = std::string(39, '\xDB') + lineEnd;
+inline constexpr int barCount = 191;
+
+inline std::string bars(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += bar;
+    return text;
+}
+
+// The program ends within a tenth of a second of a signal; a loaded test machine must not make
+// a test fail, so the tests allow more.
+inline constexpr Seconds promptly = Seconds(2);
+// Long enough for the opening's wait message and all of its bars on any machine.
+inline constexpr Seconds openingTime = Seconds(120);
+
 }  // namespace crescent::testing

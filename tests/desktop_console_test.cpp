@@ -13,24 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string lineEnd = "\r\n";
-const std::string waitMessage = "ONE MOMENT PLEASE..." + lineEnd;
 const std::string creditLine =
     "Crescent, a graphics and sound show. Thanks for watching!" + lineEnd;
-const std::string bar = std::string(39, '\xDB') + lineEnd;
-constexpr int barCount = 191;
-
-// Generous: the program ends within a tenth of a second of a signal, but a loaded test
-// machine must not make this test fail.
-constexpr Seconds promptly = 2s;
-// Long enough for the opening's wait message and all of its bars on any machine.
-constexpr Seconds openingTime = 120s;
-
-std::string bars(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += bar;
-    return text;
-}
 
 // Bars printed after the wait message, when all the output is the message and whole bars.
 std::optional<int> wholeBarsAfterWaitMessage(const std::string& output) {

@@ -44,24 +44,11 @@ namespace {
 using namespace std::chrono_literals;
 using platform::KeyEntry;
 
-const std::string waitMessage = "ONE MOMENT PLEASE...\r\n";
-const std::string bar = std::string(39, '\xDB') + "\r\n";
-constexpr int barCount = 191;
 constexpr std::string_view keyPrompt = "Hit any key to return to system";
 const Environment noDisplay{{"SDL_VIDEODRIVER", "no-such-video-driver"}};
 
-// The program ends within a tenth of a second of a signal; a loaded machine must not fail this.
-constexpr Seconds promptly = 2s;
-// Enough for the opening's wait message and all of its bars on any machine.
-constexpr Seconds openingTime = 120s;
 // Enough to reach the chirps through the opening, the fan, the pictures and the night sky.
 constexpr Seconds chirpsTime = 240s;
-
-std::string bars(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += bar;
-    return text;
-}
 
 // Terminal settings as `stty -g` prints them: the four mode words, then every control
 // character, in hexadecimal, joined by colons.

@@ -1,7 +1,5 @@
 #include "show/busy_delay.h"
 
-#include <cmath>
-
 namespace crescent {
 
 void busyDelay(Machine& machine, float count) {

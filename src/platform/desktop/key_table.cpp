@@ -50,24 +50,15 @@ constexpr KeyRow letter(char lower, std::uint8_t scan) {
 // F1 to F10 are one run of scan codes with their Shift, Ctrl and Alt forms in runs of ten
 // further on; F11 and F12 came later and have theirs in twos.
 constexpr KeyRow functionKey(int number) {
-    const auto key = static_cast<SDL_Scancode>(number <= 10 ? SDL_SCANCODE_F1 + (number - 1)
-                                                            : SDL_SCANCODE_F11 + (number - 11));
-    if (number <= 10) {
-        const auto offset = static_cast<std::uint8_t>(number - 1);
-        return {key,
-                Lock::none,
-                extended(static_cast<std::uint8_t>(0x3B + offset)),
-                extended(static_cast<std::uint8_t>(0x54 + offset)),
-                extended(static_cast<std::uint8_t>(0x5E + offset)),
-                extended(static_cast<std::uint8_t>(0x68 + offset))};
-    }
-    const auto offset = static_cast<std::uint8_t>(number - 11);
-    return {key,
-            Lock::none,
-            extended(static_cast<std::uint8_t>(0x85 + offset)),
-            extended(static_cast<std::uint8_t>(0x87 + offset)),
-            extended(static_cast<std::uint8_t>(0x89 + offset)),
-            extended(static_cast<std::uint8_t>(0x8B + offset))};
+    const bool early = number <= 10;
+    const auto key = static_cast<SDL_Scancode>(early ? SDL_SCANCODE_F1 + (number - 1)
+                                                     : SDL_SCANCODE_F11 + (number - 11));
+    const int offset = early ? number - 1 : number - 11;
+    // Plain, Shift, Ctrl and Alt: the first scan code of each run.
+    const std::array<int, 4> runs = early ? std::array<int, 4>{0x3B, 0x54, 0x5E, 0x68}
+                                          : std::array<int, 4>{0x85, 0x87, 0x89, 0x8B};
+    auto form = [&](int run) { return extended(static_cast<std::uint8_t>(runs[run] + offset)); };
+    return {key, Lock::none, form(0), form(1), form(2), form(3)};
 }
 
 // A keypad key that is a digit (or the point) under Num Lock and a cursor or editing key

@@ -1,5 +1,7 @@
 #include "platform/desktop/audio_output.h"
 
+#include "platform/wall_time.h"
+
 namespace crescent::platform {
 
 namespace {
@@ -29,9 +31,8 @@ void AudioOutput::open() {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) return;
     sampleRate_ = obtained.freq;
-    latency_ = 2 * obtained.samples + sampleRate_ * latencyMarginMs / 1000;
-    guard_ = sampleRate_ * guardMs / 1000;
-    renderer_.emplace(timeline_, static_cast<int>(sampleRate_));
+    playback_.emplace(obtained.freq, 2 * obtained.samples + sampleRate_ * latencyMarginMs / 1000,
+                      sampleRate_ * guardMs / 1000);
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -48,7 +49,7 @@ void AudioOutput::deviceRemoved(SDL_AudioDeviceID device) {
 
 void AudioOutput::change(std::int64_t period, std::uint16_t divisor) {
     // A full ring means the device has stopped taking sound: the change is not heard.
-    if (device_ != 0) timeline_.push(SpeakerChange{period, divisor});
+    if (device_ != 0) playback_->change(period, divisor);
 }
 
 void SDLCALL AudioOutput::callback(void* self, Uint8* stream, int length) {
@@ -58,18 +59,7 @@ void SDLCALL AudioOutput::callback(void* self, Uint8* stream, int length) {
 }
 
 void AudioOutput::fill(std::span<std::int16_t> samples) {
-    const std::int64_t now = WallClock::sampleAt(clock_.nanoseconds(), sampleRate_);
-    const std::int64_t rendered = renderer_->samplesRendered();
-    // The end of this block on the engine's clock, in samples. A device that consumes faster
-    // than the wall clock runs would in time catch up with periods not yet run; it is put back
-    // to the latency (a one-time stretch of what sounds) rather than let sound go missing.
-    const std::int64_t blockEnd = rendered - delay_ + static_cast<std::int64_t>(samples.size());
-    if (!anchored_ || blockEnd > now - guard_) {
-        delay_ = rendered - (now - latency_);
-        renderer_->setDelay(delay_);
-        anchored_ = true;
-    }
-    renderer_->render(samples);
+    playback_->fill(samples, sampleAt(clock_.nanoseconds(), sampleRate_));
 }
 
 }  // namespace crescent::platform

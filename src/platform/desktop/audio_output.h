@@ -7,16 +7,13 @@
 #include <optional>
 #include <span>
 
-#include "devices/speaker_timeline.h"
-#include "devices/square_wave.h"
 #include "platform/desktop/wall_clock.h"
+#include "platform/speaker_playback.h"
 
 namespace crescent::platform {
 
-// The sound is a fixed latency behind the wall clock on which the engine counts its periods:
-// sample k of the device's stream is the speaker at wall time (k / rate - latency), counted
-// from the first callback. The engine never waits for the device, so a device that stalls,
-// never opens or goes away mid-run changes what is heard and nothing else.
+// The device plays the speaker a fixed latency behind the wall clock; a device that never
+// opens or goes away mid-run changes what is heard and nothing else.
 class AudioOutput {
 public:
     explicit AudioOutput(const WallClock& clock) : clock_(clock) {}
@@ -39,15 +36,10 @@ private:
     void fill(std::span<std::int16_t> samples);
 
     const WallClock& clock_;
-    SpeakerTimeline timeline_;
-    std::optional<SquareWaveRenderer> renderer_;
+    // Made when the device opens, at the rate it runs at.
+    std::optional<SpeakerPlayback> playback_;
     SDL_AudioDeviceID device_ = 0;
     std::int64_t sampleRate_ = 0;
-    std::int64_t latency_ = 0;  // samples
-    std::int64_t guard_ = 0;    // samples
-    // Written and read only on the device's thread.
-    bool anchored_ = false;
-    std::int64_t delay_ = 0;
 };
 
 }  // namespace crescent::platform

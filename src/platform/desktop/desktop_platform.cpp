@@ -5,10 +5,11 @@
 #include <limits>
 #include <thread>
 
-#include "platform/desktop/cp437.h"
+#include "platform/cp437.h"
 #include "platform/desktop/event_pump.h"
 #include "platform/desktop/input_stream.h"
 #include "platform/desktop/signals.h"
+#include "platform/wall_time.h"
 #include "program/run_failure.h"
 
 namespace crescent::platform {
@@ -96,11 +97,11 @@ void DesktopPlatform::spend(std::int64_t nanoseconds) {
 }
 
 std::int64_t DesktopPlatform::nowPeriod() const {
-    return WallClock::periodAt(clock_.nanoseconds());
+    return periodAt(clock_.nanoseconds());
 }
 
 void DesktopPlatform::sleepUntilPeriod(std::int64_t period) {
-    waitUntil(WallClock::startOfPeriod(period), Leave::onRequest, [] { return false; });
+    waitUntil(startOfPeriod(period), Leave::onRequest, [] { return false; });
     pace_.waited(clock_.nanoseconds());
 }
 

@@ -8,9 +8,9 @@
 
 #include "platform/desktop/audio_output.h"
 #include "platform/desktop/output_stream.h"
-#include "platform/desktop/show_pace.h"
+#include "platform/show_pace.h"
 #include "platform/desktop/terminal.h"
-#include "platform/desktop/type_ahead.h"
+#include "platform/type_ahead.h"
 #include "platform/desktop/wall_clock.h"
 #include "platform/desktop/window.h"
 #include "platform/platform.h"

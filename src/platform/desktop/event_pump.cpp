@@ -1,6 +1,6 @@
 #include "platform/desktop/event_pump.h"
 
-#include "platform/desktop/key_table.h"
+#include "platform/desktop/sdl_keys.h"
 
 namespace crescent::platform {
 

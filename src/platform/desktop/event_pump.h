@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/desktop/audio_output.h"
-#include "platform/desktop/type_ahead.h"
+#include "platform/type_ahead.h"
 #include "platform/desktop/window.h"
 
 namespace crescent::platform {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/cp437.h"
+#include "platform/cp437.h"
 
 namespace crescent::platform {
 namespace {

@@ -1,26 +1,26 @@
-// The desktop's time: the wall clock counted in engine periods and audio samples, exactly, and
+// Real time: the wall clock counted in engine periods and audio samples, exactly, and
 // the show's virtual time held against it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "platform/desktop/show_pace.h"
-#include "platform/desktop/wall_clock.h"
+#include "platform/show_pace.h"
+#include "platform/wall_time.h"
 
 namespace crescent::platform {
 namespace {
 
 // An engine period is 2048 counts of the 1193180 Hz timer clock: 1716421.66 ns.
-TEST(WallClock, FirstPeriodsBeginOnTheirNanosecond) {
-    EXPECT_EQ(WallClock::startOfPeriod(0), 0);
-    EXPECT_EQ(WallClock::startOfPeriod(1), 1'716'422);
-    EXPECT_EQ(WallClock::periodAt(1'716'421), 0);
-    EXPECT_EQ(WallClock::periodAt(1'716'422), 1);
+TEST(WallTime, FirstPeriodsBeginOnTheirNanosecond) {
+    EXPECT_EQ(startOfPeriod(0), 0);
+    EXPECT_EQ(startOfPeriod(1), 1'716'422);
+    EXPECT_EQ(periodAt(1'716'421), 0);
+    EXPECT_EQ(periodAt(1'716'422), 1);
 }
 
 // 582.6 periods a second: one cricket pass of 916 periods lasts 1.572 s.
-TEST(WallClock, CricketPassLasts1572Milliseconds) {
-    const std::int64_t pass = WallClock::startOfPeriod(916);
+TEST(WallTime, CricketPassLasts1572Milliseconds) {
+    const std::int64_t pass = startOfPeriod(916);
     EXPECT_GE(pass, 1'572'000'000);
     EXPECT_LT(pass, 1'573'000'000);
 }
@@ -31,23 +31,23 @@ class PeriodBoundary : public ::testing::TestWithParam<std::int64_t> {};
 // a year of periods and far beyond, where a plain product would overflow 64 bits.
 TEST_P(PeriodBoundary, IsTheFirstNanosecondOfThePeriod) {
     const std::int64_t period = GetParam();
-    const std::int64_t start = WallClock::startOfPeriod(period);
-    EXPECT_EQ(WallClock::periodAt(start), period);
-    EXPECT_EQ(WallClock::periodAt(start - 1), period - 1);
-    EXPECT_GT(start, WallClock::startOfPeriod(period - 1));
+    const std::int64_t start = startOfPeriod(period);
+    EXPECT_EQ(periodAt(start), period);
+    EXPECT_EQ(periodAt(start - 1), period - 1);
+    EXPECT_GT(start, startOfPeriod(period - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, PeriodBoundary,
                          ::testing::Values(1, 2, 916, 59'659, 59'660, 4'503'599'627, 18'371'951'616,
                                            1'000'000'000'000));
 
-TEST(WallClock, SamplesOfAStream) {
-    EXPECT_EQ(WallClock::sampleAt(0, 48000), 0);
-    EXPECT_EQ(WallClock::sampleAt(20'833, 48000), 0);
-    EXPECT_EQ(WallClock::sampleAt(20'834, 48000), 1);
-    EXPECT_EQ(WallClock::sampleAt(1'000'000'000, 48000), 48000);
+TEST(WallTime, SamplesOfAStream) {
+    EXPECT_EQ(sampleAt(0, 48000), 0);
+    EXPECT_EQ(sampleAt(20'833, 48000), 0);
+    EXPECT_EQ(sampleAt(20'834, 48000), 1);
+    EXPECT_EQ(sampleAt(1'000'000'000, 48000), 48000);
     // Ten years in: still exact.
-    EXPECT_EQ(WallClock::sampleAt(315'360'000'000'000'000, 48000), 15'137'280'000'000);
+    EXPECT_EQ(sampleAt(315'360'000'000'000'000, 48000), 15'137'280'000'000);
 }
 
 TEST(ShowPace, HoldsTheShowBackWhileItIsAhead) {

@@ -1,0 +1,43 @@
+// The speaker heard in real time: the tone engine's timeline of changes, rendered a fixed
+// latency behind the wall clock on which the engine counts its periods.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "devices/speaker_timeline.h"
+#include "devices/square_wave.h"
+
+namespace crescent::platform {
+
+// Sample k of the stream is the speaker at wall time (k / rate - latency), counted from the
+// first block asked for. The engine never waits for the sound, so a device that stalls or
+// asks for blocks unevenly changes what is heard and nothing else.
+class SpeakerPlayback {
+public:
+    // `latency` and `guard` are in samples: `guard` is how close to the wall clock rendering
+    // may come, since a period that recent may not have been run by the engine yet.
+    SpeakerPlayback(int sampleRate, std::int64_t latency, std::int64_t guard);
+    SpeakerPlayback(const SpeakerPlayback&) = delete;
+    SpeakerPlayback& operator=(const SpeakerPlayback&) = delete;
+
+    // The show's side: from the start of engine period `period`, divisor `divisor` (0: silence).
+    // A full ring means the sound has stopped being taken: the change is not heard.
+    void change(std::int64_t period, std::uint16_t divisor) {
+        timeline_.push(SpeakerChange{period, divisor});
+    }
+
+    // The sound's side: the next `samples.size()` samples, when the wall clock stands at sample
+    // `now` of the stream's rate.
+    void fill(std::span<std::int16_t> samples, std::int64_t now);
+
+private:
+    SpeakerTimeline timeline_;
+    SquareWaveRenderer renderer_;
+    const std::int64_t latency_;
+    const std::int64_t guard_;
+    bool anchored_ = false;
+    std::int64_t delay_ = 0;
+};
+
+}  // namespace crescent::platform

@@ -450,6 +450,9 @@ TEST(SpeakerTimeline, AFullRingRefusesEventsAndKeepsThoseItHolds) {
 }
 
 TEST(SpeakerTimeline, CarriesEveryEventInOrderBetweenTwoThreads) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    GTEST_SKIP() << "the browser build has one thread, and so never shares the ring";
+#endif
     constexpr std::int64_t total = 200000;
     SpeakerTimeline timeline(64);
     std::thread producer([&timeline] {

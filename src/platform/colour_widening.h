@@ -18,23 +18,36 @@ constexpr std::uint8_t widenComponent(std::uint8_t v) {
     return static_cast<std::uint8_t>((v * 255 + 31) / 63);
 }
 
+namespace widening {
+inline constexpr auto levels = [] {
+    std::array<std::uint32_t, 64> widened{};
+    for (std::uint8_t v = 0; v < 64; ++v) widened[v] = widenComponent(v);
+    return widened;
+}();
+}  // namespace widening
+
 // A palette entry as an opaque 32-bit ARGB pixel, through a table of the 64 widened levels.
 constexpr std::uint32_t argbOf(const Rgb6& colour) {
-    constexpr auto widened = [] {
-        std::array<std::uint32_t, 64> levels{};
-        for (std::uint8_t v = 0; v < 64; ++v) levels[v] = widenComponent(v);
-        return levels;
-    }();
-    return 0xFF000000u | widened[colour.red & 63] << 16 | widened[colour.green & 63] << 8 |
-           widened[colour.blue & 63];
+    using widening::levels;
+    return 0xFF000000u | levels[colour.red & 63] << 16 | levels[colour.green & 63] << 8 |
+           levels[colour.blue & 63];
 }
 
-// Converts the 64,000 palette indices into ARGB pixels, rows `pitch` bytes apart from `out`:
-// one 256-entry table per frame, then one load and one store per pixel.
-inline void convertToArgb(const PixelBytes& pixels, const PaletteColours& palette, void* out,
+// The same pixel in the byte order of a canvas's image data (red, green, blue, alpha in
+// memory), read as a little-endian 32-bit word.
+constexpr std::uint32_t rgbaWordOf(const Rgb6& colour) {
+    using widening::levels;
+    return 0xFF000000u | levels[colour.blue & 63] << 16 | levels[colour.green & 63] << 8 |
+           levels[colour.red & 63];
+}
+
+// Converts the 64,000 palette indices into 32-bit pixels made by `colourOf`, rows `pitch`
+// bytes apart from `out`: one 256-entry table per frame, then one load and one store per pixel.
+template <std::uint32_t (*colourOf)(const Rgb6&)>
+inline void convertPixels(const PixelBytes& pixels, const PaletteColours& palette, void* out,
                           std::ptrdiff_t pitch) {
     std::array<std::uint32_t, 256> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argbOf(palette[i]);
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = colourOf(palette[i]);
     auto* rowBytes = static_cast<std::uint8_t*>(out);
     for (int y = 0; y < screenHeight; ++y, rowBytes += pitch) {
         auto* row = reinterpret_cast<std::uint32_t*>(rowBytes);
@@ -47,6 +60,11 @@ inline void convertToArgb(const PixelBytes& pixels, const PaletteColours& palett
             for (std::size_t i = 0; i < index.size(); ++i) row[x + i] = colours[index[i]];
         }
     }
+}
+
+inline void convertToArgb(const PixelBytes& pixels, const PaletteColours& palette, void* out,
+                          std::ptrdiff_t pitch) {
+    convertPixels<argbOf>(pixels, palette, out, pitch);
 }
 
 }  // namespace crescent::platform

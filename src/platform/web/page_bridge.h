@@ -1,0 +1,14 @@
+// What the page does for the show: the functions of page_bridge.js, which hands each call on
+// to the page's own script.
+#pragma once
+
+extern "C" {
+// Shows the canvas in place of the text screen; 0 when the page has no 2D canvas to draw on.
+int crescent_page_open_graphics();
+// Shows the text screen in place of the canvas.
+void crescent_page_close_graphics();
+// Shows `utf8` (25 rows joined by LF) as the text screen's content.
+void crescent_page_show_text(const char* utf8);
+// The program has ended with `status`: the sound stops and the page says so.
+void crescent_page_ended(int status);
+}

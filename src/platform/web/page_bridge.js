@@ -1,0 +1,16 @@
+// The functions the show calls on the page (declared in page_bridge.h). Each hands its call on
+// to the page object the page's script gave the module as `page`.
+mergeInto(LibraryManager.library, {
+    crescent_page_open_graphics: function () {
+        return Module.page.openGraphics() ? 1 : 0;
+    },
+    crescent_page_close_graphics: function () {
+        Module.page.closeGraphics();
+    },
+    crescent_page_show_text: function (utf8) {
+        Module.page.showText(UTF8ToString(utf8));
+    },
+    crescent_page_ended: function (status) {
+        Module.page.ended(status);
+    },
+});

@@ -1,0 +1,149 @@
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/colour_widening.h"
+#include "platform/web/page_bridge.h"
+#include "platform/web/page_keys.h"
+#include "platform/wall_time.h"
+
+namespace crescent::platform {
+
+namespace {
+
+// However busy the show is, the page gets the thread back this often, so that its frames,
+// keys and sound keep coming.
+constexpr std::int64_t yieldInterval = 8'000'000;  // ns
+// A long wait is slept in steps of at most this, so that what it waits for is seen promptly.
+constexpr std::int64_t longestSleep = 20'000'000;  // ns
+constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+
+// Beyond the two blocks the audio callback may ask for at once, this much time is left for
+// the show to have run the engine's periods before they are rendered; rendering never comes
+// closer than the guard to the wall clock.
+constexpr std::int64_t latencyMarginMs = 25;
+constexpr std::int64_t guardMs = 5;
+
+}  // namespace
+
+WebPlatform::WebPlatform() : startMilliseconds_(emscripten_get_now()) {}
+
+std::int64_t WebPlatform::now() const {
+    return std::llround((emscripten_get_now() - startMilliseconds_) * 1e6);
+}
+
+bool WebPlatform::pageKeyDown(std::string_view code, int modifierBits) {
+    const std::optional<KeyPosition> position = keyPositionOf(code);
+    if (!position || leftToBrowser(*position, modifierBits)) return false;
+    if (const std::optional<KeyEntry> entry = pcKeyEntry(*position, keyModifiersOf(modifierBits))) {
+        keys_.type(*entry);
+    }
+    return true;
+}
+
+const std::uint8_t* WebPlatform::pageFrame() {
+    if (pixels_ == nullptr || !changed_) return nullptr;
+    convertPixels<rgbaWordOf>(*pixels_, *palette_, rgba_.data(), screenWidth * 4);
+    changed_ = false;
+    return reinterpret_cast<const std::uint8_t*>(rgba_.data());
+}
+
+void WebPlatform::pageSoundStarted(int sampleRate, int blockFrames) {
+    sampleRate_ = sampleRate;
+    playback_.emplace(sampleRate, 2 * blockFrames + sampleRate_ * latencyMarginMs / 1000,
+                      sampleRate_ * guardMs / 1000);
+    // What the speaker sounds already, it sounds from the first sample on.
+    if (lastChange_) playback_->change(lastChange_->period, lastChange_->divisor);
+}
+
+void WebPlatform::pageSoundStopped() {
+    playback_.reset();
+}
+
+const float* WebPlatform::pageSound(int frames) {
+    const auto count = static_cast<std::size_t>(std::clamp(frames, 0, largestSoundBlock));
+    const std::span<std::int16_t> block(samples_.data(), count);
+    if (playback_) {
+        playback_->fill(block, sampleAt(now(), sampleRate_));
+    } else {
+        std::fill(block.begin(), block.end(), std::int16_t{0});
+    }
+    std::transform(block.begin(), block.end(), sound_.begin(),
+                   [](std::int16_t sample) { return static_cast<float>(sample) / 32768.0f; });
+    return sound_.data();
+}
+
+bool WebPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
+    if (crescent_page_open_graphics() == 0) return false;
+    pixels_ = &pixels;
+    palette_ = &palette;
+    changed_ = true;
+    return true;
+}
+
+void WebPlatform::closeGraphics() {
+    if (pixels_ == nullptr) return;
+    crescent_page_close_graphics();
+    pixels_ = nullptr;
+    palette_ = nullptr;
+}
+
+std::string WebPlatform::failureReason() const {
+    return "the page has no 2D canvas to draw on";
+}
+
+void WebPlatform::awaitKeyPress() {
+    keys_.clear();
+    waitUntil(never, [this] { return !keys_.empty(); });
+    keys_.clear();
+    pace_.waited(now());
+}
+
+void WebPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
+    text_.write(bytes);
+    crescent_page_show_text(text_.utf8().c_str());
+}
+
+void WebPlatform::spend(std::int64_t nanoseconds) {
+    const std::int64_t current = now();
+    const std::int64_t resumeAt = pace_.spend(nanoseconds, current);
+    if (resumeAt > current) {
+        waitUntil(resumeAt, [] { return false; });
+    } else if (current - lastYield_ >= yieldInterval) {
+        sleepFor(0);
+    }
+}
+
+std::int64_t WebPlatform::nowPeriod() const {
+    return periodAt(now());
+}
+
+void WebPlatform::sleepUntilPeriod(std::int64_t period) {
+    waitUntil(startOfPeriod(period), [] { return false; });
+    pace_.waited(now());
+}
+
+void WebPlatform::change(std::int64_t period, std::uint16_t divisor) {
+    lastChange_ = SpeakerChange{period, divisor};
+    if (playback_) playback_->change(period, divisor);
+}
+
+void WebPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
+    for (;;) {
+        const std::int64_t current = now();
+        if (current >= deadline || done()) return;
+        sleepFor(std::min(deadline - current, longestSleep));
+    }
+}
+
+void WebPlatform::sleepFor(std::int64_t nanoseconds) {
+    // Whole milliseconds, rounded up: the page's timers count no finer.
+    emscripten_sleep(static_cast<unsigned>((nanoseconds + 999'999) / 1'000'000));
+    lastYield_ = now();
+}
+
+}  // namespace crescent::platform

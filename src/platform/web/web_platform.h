@@ -1,0 +1,101 @@
+// The browser: a canvas for the graphics mode, a text element for the text mode, the page's
+// key events for the keyboard, Web Audio for the speaker and performance.now() for time.
+//
+// The show runs on the page's only thread. Whenever it waits it sleeps (asyncify unwinds it
+// back to the browser), and the page's event handlers, animation frames and audio callbacks
+// run in those gaps, calling the `page...` methods below. Nothing runs at the same time as
+// anything else, so nothing here needs a lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/show_pace.h"
+#include "platform/speaker_playback.h"
+#include "platform/type_ahead.h"
+#include "platform/web/text_screen.h"
+
+namespace crescent::platform {
+
+class WebPlatform final : private Display,
+                          private Keyboard,
+                          private Console,
+                          private Clock,
+                          private Speaker {
+public:
+    WebPlatform();
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    Platform platform() { return Platform{*this, *this, *this, *this, *this}; }
+
+    // A key went down: `code` is the event's physical key name and `modifierBits` its
+    // PageModifierBits. Returns whether the page should keep the key from the browser.
+    bool pageKeyDown(std::string_view code, int modifierBits);
+
+    // An animation frame is due: the RGBA pixels to put on the canvas, or nothing when the
+    // picture has not changed since the last frame (or the canvas is not shown).
+    const std::uint8_t* pageFrame();
+
+    // The page's audio began running at `sampleRate`, asking for blocks of `blockFrames`; or
+    // it stopped. While it does not run, the speaker's changes are not kept.
+    void pageSoundStarted(int sampleRate, int blockFrames);
+    void pageSoundStopped();
+    // The next `frames` samples of the speaker, in -1..1 (the audio callback's block).
+    const float* pageSound(int frames);
+
+    static constexpr int largestSoundBlock = 16384;
+
+private:
+    bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
+    void closeGraphics() override;
+    void invalidate() override { changed_ = true; }
+    std::string failureReason() const override;
+
+    std::optional<KeyEntry> takeKey() override { return keys_.take(); }
+    bool isExtendedKind() const override { return true; }
+    void awaitKeyPress() override;
+
+    // A page has no redirected streams: both are the console, and output shows on the text
+    // screen.
+    bool inputIsConsole() const override { return true; }
+    bool outputIsConsole() const override { return true; }
+    std::optional<std::uint8_t> readInputByte() override { return std::nullopt; }
+    void writeOutput(std::span<const std::uint8_t> bytes) override { writeTextScreen(bytes); }
+    void writeTextScreen(std::span<const std::uint8_t> bytes) override;
+
+    void spend(std::int64_t nanoseconds) override;
+    std::int64_t nowPeriod() const override;
+    void sleepUntilPeriod(std::int64_t period) override;
+
+    void change(std::int64_t period, std::uint16_t divisor) override;
+
+    // Nanoseconds since the platform was made, on the page's monotonic clock.
+    std::int64_t now() const;
+    // Sleeps, letting the page run, until `deadline` or until `done` holds.
+    void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
+    void sleepFor(std::int64_t nanoseconds);
+
+    const double startMilliseconds_;
+    std::int64_t lastYield_ = 0;
+    ShowPace pace_;
+    TypeAhead keys_;
+    TextScreen text_;
+
+    const PixelBytes* pixels_ = nullptr;
+    const PaletteColours* palette_ = nullptr;
+    bool changed_ = false;
+    std::array<std::uint32_t, pixelCount> rgba_{};
+
+    std::optional<SpeakerPlayback> playback_;
+    std::int64_t sampleRate_ = 0;
+    std::optional<SpeakerChange> lastChange_;
+    std::array<std::int16_t, largestSoundBlock> samples_{};
+    std::array<float, largestSoundBlock> sound_{};
+};
+
+}  // namespace crescent::platform

@@ -3,20 +3,29 @@
 #   ./build.sh run     build and run the show
 #   ./build.sh test    build and run every test
 #   ./build.sh bench   build and run the benchmarks
+#   ./build.sh web     build the browser version into build-web/site
+#   ./build.sh serve   build the browser version and serve it on http://127.0.0.1:8080/
 set -euo pipefail
 cd "$(dirname "$0")"
 
 what=${1:-run}
-case "$what" in run | test | bench) ;; *)
-    echo "usage: ./build.sh run|test|bench" >&2
+case "$what" in run | test | bench | web | serve) ;; *)
+    echo "usage: ./build.sh run|test|bench|web|serve" >&2
     exit 2
     ;;
 esac
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev)
-if [ "$what" = test ]; then
-    packages+=(xvfb x11-apps imagemagick sox clang libclang-rt-14-dev libc++-14-dev libc++abi-14-dev)
-fi
+web_packages=(emscripten)
+# Node.js comes with emscripten; npm too, unless a Node.js of another origin brought its own.
+command -v npm >/dev/null || web_packages+=(npm)
+case "$what" in
+test)
+    packages+=(xvfb x11-apps imagemagick sox clang libclang-rt-14-dev)
+    packages+=("${web_packages[@]}" chromium)
+    ;;
+web | serve) packages=(cmake make "${web_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -33,6 +42,35 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+
+# The browser version, with its tests when asked for: built by Debian's emscripten into
+# build-web, the page itself in build-web/site.
+build_web() {
+    # Debian's Node.js does not look for the modules emscripten needs where Debian puts them.
+    export NODE_PATH=/usr/share/nodejs
+    # The compiler's library cache is Debian's own folder; a user who may not write there gets
+    # one of their own (built once, on first use).
+    if [ ! -w /usr/share/emscripten/cache ]; then
+        export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/crescent-emscripten"
+    fi
+    # The tests run under Node.js, which must read the module from disk rather than fetch it.
+    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCRESCENT_TESTS="$1" \
+        "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
+    cmake --build build-web -j"$jobs"
+}
+
+case "$what" in
+web)
+    build_web OFF
+    echo "The page is in build-web/site; ./build.sh serve serves it."
+    exit 0
+    ;;
+serve)
+    build_web OFF
+    exec node tools/web/serve.mjs build-web/site 8080
+    ;;
+esac
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCRESCENT_DESKTOP=ON -DCRESCENT_TESTS=ON -DCRESCENT_BENCHMARKS=ON >/dev/null
 cmake --build build -j"$jobs"
@@ -52,11 +90,12 @@ test)
     rm -rf "$captured"
     # Then the fuzz targets, each for a short bounded run.
     tests/fuzz/run.sh
-    # The core must also build with the browser's toolchain, clang with libc++: the nearest
-    # Debian has, clang 14 with its libc++, compiles the core's libraries the same way.
-    cmake -S . -B build-portable -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
-        -DCRESCENT_DESKTOP=OFF -DCRESCENT_TESTS=OFF -DCRESCENT_BENCHMARKS=OFF >/dev/null
-    cmake --build build-portable -j"$jobs" --target crescent_program crescent_headless
+    # The browser version: the core's tests again, compiled to WebAssembly and run under
+    # Node.js, then the page itself in headless Chromium.
+    build_web ON
+    ctest --test-dir build-web --output-on-failure -j"$jobs"
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    node --test tests/web/page_test.mjs
     ;;
 bench) exec ./build/bench/crescent_bench ;;
 esac

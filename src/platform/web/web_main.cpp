@@ -2,6 +2,10 @@
 // script calls between the show's steps.
 #include <emscripten.h>
 
+#include <array>
+#include <cstring>
+#include <string_view>
+
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_platform.h"
 #include "program/start_program.h"
@@ -10,11 +14,20 @@ namespace {
 
 crescent::platform::WebPlatform page;
 
+// Where the page writes a key event's code, NUL-terminated, before calling crescent_key_down.
+// Every code a PC keyboard has is far shorter; a longer one is simply no key of ours.
+std::array<char, 32> keyCode{};
+
 }  // namespace
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int crescent_key_down(const char* code, int modifierBits) {
+EMSCRIPTEN_KEEPALIVE char* crescent_key_code() {
+    return keyCode.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int crescent_key_down(int modifierBits) {
+    const std::string_view code(keyCode.data(), strnlen(keyCode.data(), keyCode.size()));
     return page.pageKeyDown(code, modifierBits) ? 1 : 0;
 }
 
@@ -28,6 +41,10 @@ EMSCRIPTEN_KEEPALIVE void crescent_sound_started(int sampleRate, int blockFrames
 
 EMSCRIPTEN_KEEPALIVE void crescent_sound_stopped() {
     page.pageSoundStopped();
+}
+
+EMSCRIPTEN_KEEPALIVE void crescent_visible(int visible) {
+    page.pageVisible(visible != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE const float* crescent_sound(int frames) {

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "platform/colour_widening.h"
@@ -30,10 +29,10 @@ constexpr std::int64_t guardMs = 5;
 
 }  // namespace
 
-WebPlatform::WebPlatform() : startMilliseconds_(emscripten_get_now()) {}
+WebPlatform::WebPlatform() : clock_(emscripten_get_now()) {}
 
 std::int64_t WebPlatform::now() const {
-    return std::llround((emscripten_get_now() - startMilliseconds_) * 1e6);
+    return clock_.nanosecondsAt(emscripten_get_now());
 }
 
 bool WebPlatform::pageKeyDown(std::string_view code, int modifierBits) {
@@ -54,14 +53,37 @@ const std::uint8_t* WebPlatform::pageFrame() {
 
 void WebPlatform::pageSoundStarted(int sampleRate, int blockFrames) {
     sampleRate_ = sampleRate;
-    playback_.emplace(sampleRate, 2 * blockFrames + sampleRate_ * latencyMarginMs / 1000,
-                      sampleRate_ * guardMs / 1000);
-    // What the speaker sounds already, it sounds from the first sample on.
-    if (lastChange_) playback_->change(lastChange_->period, lastChange_->divisor);
+    blockFrames_ = std::clamp(blockFrames, 1, largestSoundBlock);
+    soundRunning_ = true;
+    playback_.reset();
+    updatePlayback();
 }
 
 void WebPlatform::pageSoundStopped() {
-    playback_.reset();
+    soundRunning_ = false;
+    updatePlayback();
+}
+
+void WebPlatform::pageVisible(bool visible) {
+    if (visible) {
+        clock_.shown(emscripten_get_now());
+    } else {
+        clock_.hidden(emscripten_get_now());
+    }
+    updatePlayback();
+}
+
+void WebPlatform::updatePlayback() {
+    if (!soundRunning_ || clock_.isHidden()) {
+        playback_.reset();
+        return;
+    }
+    if (playback_) return;
+    playback_.emplace(static_cast<int>(sampleRate_),
+                      2 * blockFrames_ + sampleRate_ * latencyMarginMs / 1000,
+                      sampleRate_ * guardMs / 1000);
+    // What the speaker sounds already, it sounds from the first sample on.
+    if (lastChange_) playback_->change(lastChange_->period, lastChange_->divisor);
 }
 
 const float* WebPlatform::pageSound(int frames) {

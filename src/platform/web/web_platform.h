@@ -17,6 +17,7 @@
 #include "platform/show_pace.h"
 #include "platform/speaker_playback.h"
 #include "platform/type_ahead.h"
+#include "platform/web/page_clock.h"
 #include "platform/web/text_screen.h"
 
 namespace crescent::platform {
@@ -45,6 +46,9 @@ public:
     // it stopped. While it does not run, the speaker's changes are not kept.
     void pageSoundStarted(int sampleRate, int blockFrames);
     void pageSoundStopped();
+    // The page was hidden or shown again: while hidden, the show's time stands still and the
+    // speaker is silent.
+    void pageVisible(bool visible);
     // The next `frames` samples of the speaker, in -1..1 (the audio callback's block).
     const float* pageSound(int frames);
 
@@ -80,7 +84,11 @@ private:
     void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
     void sleepFor(std::int64_t nanoseconds);
 
-    const double startMilliseconds_;
+    // Makes the speaker's playback when the page's sound runs and the page is seen, and lets
+    // it go otherwise.
+    void updatePlayback();
+
+    PageClock clock_;
     std::int64_t lastYield_ = 0;
     ShowPace pace_;
     TypeAhead keys_;
@@ -92,7 +100,9 @@ private:
     std::array<std::uint32_t, pixelCount> rgba_{};
 
     std::optional<SpeakerPlayback> playback_;
+    bool soundRunning_ = false;
     std::int64_t sampleRate_ = 0;
+    int blockFrames_ = 0;
     std::optional<SpeakerChange> lastChange_;
     std::array<std::int16_t, largestSoundBlock> samples_{};
     std::array<float, largestSoundBlock> sound_{};

@@ -101,6 +101,12 @@
 
     document.addEventListener('pointerdown', () => sound.resume());
 
+    // A hidden page's show waits where it is, silent, until the page is seen again.
+    const tellVisibility = () => {
+        if (module !== null) module._crescent_visible(document.hidden ? 0 : 1);
+    };
+    document.addEventListener('visibilitychange', tellVisibility);
+
     const modifierBits = (event) =>
         (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
         (event.metaKey ? 8 : 0) | (event.getModifierState('CapsLock') ? 16 : 0) |
@@ -110,9 +116,12 @@
     document.addEventListener('keydown', (event) => {
         sound.resume();
         if (module === null || !event.code || document.body.dataset.state !== 'running') return;
-        const taken = module.ccall('crescent_key_down', 'number', ['string', 'number'],
-                                   [event.code, modifierBits(event)]);
-        if (taken) event.preventDefault();
+        // The code's bytes where the module looks for them: up to 31, then a NUL.
+        const at = module._crescent_key_code();
+        const code = new TextEncoder().encode(event.code).subarray(0, 31);
+        module.HEAPU8.set(code, at);
+        module.HEAPU8[at + code.length] = 0;
+        if (module._crescent_key_down(modifierBits(event))) event.preventDefault();
     });
 
     // At each refresh, the picture if it has changed.
@@ -157,6 +166,7 @@
         onRuntimeInitialized() {
             module = this;
             setState('running');
+            tellVisibility();
             sound.update();
         },
     }).catch((error) => {

@@ -1,0 +1,271 @@
+// The browser version in a real headless Chromium: the page loads cleanly and small, shows the
+// core's exact pixels at 4:3, takes keys (leaving the browser's own alone), plays the chirps
+// through Web Audio once a gesture allows it, and ends on Escape with the credit line.
+//
+// Usage: node --test tests/web/page_test.mjs   (the site is build-web/site, or CRESCENT_SITE)
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+import { chromium } from 'playwright-core';
+
+import { startServer } from '../../tools/web/serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = process.env.CRESCENT_SITE ?? path.join(here, '..', '..', 'build-web', 'site');
+const creditLine = 'Crescent, a graphics and sound show. Thanks for watching!';
+
+let server;
+let url;
+let browser;
+
+before(async () => {
+    server = await startServer(site);
+    url = `http://127.0.0.1:${server.address().port}/`;
+    browser = await chromium.launch({
+        executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+        // Sound runs at once here; the test of the gesture has its own browser without this.
+        args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+    });
+});
+
+after(async () => {
+    await browser?.close();
+    server?.close();
+});
+
+// A fresh page with the show running, and every console error and page error it reports.
+async function openShow(t, { viewport = { width: 1280, height: 720 }, initScript } = {}) {
+    const context = await browser.newContext({ viewport });
+    t.after(() => context.close());
+    if (initScript) await context.addInitScript(initScript);
+    const page = await context.newPage();
+    const problems = [];
+    page.on('console', (message) => {
+        if (message.type() === 'error') problems.push(message.text());
+    });
+    page.on('pageerror', (error) => problems.push(String(error)));
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    return { page, problems };
+}
+
+// The canvas's own 320x200 RGBA bytes, as the show last presented them.
+async function canvasBytes(page) {
+    return page.evaluate(() => {
+        const canvas = document.getElementById('picture');
+        return Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data);
+    });
+}
+
+// A digest of the canvas's pixels, to tell whether the picture changed.
+async function canvasDigest(page) {
+    return page.evaluate(async () => {
+        const canvas = document.getElementById('picture');
+        const bytes = canvas.getContext('2d').getImageData(0, 0, 320, 200).data;
+        const digest = await crypto.subtle.digest('SHA-256', bytes);
+        return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
+    });
+}
+
+const widened = (v) => Math.floor((v * 255 + 31) / 63);
+
+// The backdrop: row i in palette entry i, where entries 0..63 run from black to blue,
+// 64..127 from blue to magenta and 128..191 from magenta to white; rows 192..199 are black.
+function backdropRow(row) {
+    if (row < 64) return [0, 0, widened(row)];
+    if (row < 128) return [widened(row - 64), 0, 255];
+    if (row < 192) return [255, widened(row - 128), 255];
+    return [0, 0, 0];
+}
+
+// The columns the fan's lines never reach: there the backdrop stays until the wipe.
+const edgeColumns = [...Array(32).keys()].flatMap((x) => [x, 319 - x]);
+
+// Where the canvas's edge columns differ from the backdrop, as "(x, y)" strings.
+function backdropMismatches(bytes) {
+    const wrong = [];
+    for (let y = 0; y < 200; ++y) {
+        const [r, g, b] = backdropRow(y);
+        for (const x of edgeColumns) {
+            const at = (y * 320 + x) * 4;
+            if (bytes[at] !== r || bytes[at + 1] !== g || bytes[at + 2] !== b || bytes[at + 3] !== 255) {
+                wrong.push(`(${x}, ${y})`);
+            }
+        }
+    }
+    return wrong;
+}
+
+async function waitFor(condition, timeoutMs, what) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+        const result = await condition();
+        if (result) return result;
+        if (Date.now() > deadline) assert.fail(`gave up waiting for ${what}`);
+        await new Promise((resolve) => setTimeout(resolve, 25));
+    }
+}
+
+test('the page loads at once, small, with no console error', async (t) => {
+    const started = Date.now();
+    const { page, problems } = await openShow(t);
+    const running = Date.now() - started;
+    await page.waitForTimeout(1000);
+    assert.deepEqual(problems, []);
+    const files = ['index.html', 'page.js', 'page.css', 'crescent.js', 'crescent.wasm'];
+    const gzipped = files.reduce(
+        (total, file) => total + zlib.gzipSync(fs.readFileSync(path.join(site, file))).length, 0);
+    t.diagnostic(`running ${running} ms after the request; ${gzipped} bytes gzipped`);
+    assert.ok(gzipped < 200 * 1024, `the page weighs ${gzipped} bytes gzipped`);
+});
+
+test('a key skips the bars, and the backdrop shows the palette ramps exactly', async (t) => {
+    const { page, problems } = await openShow(t);
+    // The bars: something on the canvas that is not yet the backdrop.
+    await waitFor(async () => {
+        const bytes = await canvasBytes(page);
+        return bytes.some((v, i) => i % 4 !== 3 && v !== 0) && backdropMismatches(bytes).length > 0;
+    }, 5000, 'the bars');
+    const pressed = Date.now();
+    await page.keyboard.press('KeyB');
+    // Left alone, the bars run for four seconds more.
+    const bytes = await waitFor(async () => {
+        const shown = await canvasBytes(page);
+        return backdropMismatches(shown).length === 0 ? shown : null;
+    }, 3000, 'the backdrop');
+    t.diagnostic(`backdrop ${Date.now() - pressed} ms after the key`);
+    assert.deepEqual(backdropMismatches(bytes), []);
+    assert.deepEqual(problems, []);
+});
+
+test('the screen is 4:3, sharp and fills the page across or down', async (t) => {
+    for (const viewport of [{ width: 1280, height: 720 }, { width: 700, height: 1000 },
+                            { width: 1000, height: 789 }]) {
+        const { page } = await openShow(t, { viewport });
+        const layout = await page.evaluate(() => {
+            const box = document.getElementById('screen').getBoundingClientRect();
+            return {
+                width: box.width,
+                height: box.height,
+                bar: document.getElementById('bar').getBoundingClientRect().height,
+                rendering: getComputedStyle(document.getElementById('picture')).imageRendering,
+            };
+        });
+        const room = { width: viewport.width, height: viewport.height - layout.bar };
+        assert.ok(Math.abs(layout.width * 3 - layout.height * 4) <= 4, JSON.stringify(layout));
+        const fill = Math.max(layout.width / room.width, layout.height / room.height);
+        assert.ok(fill >= 0.95 && fill <= 1.0001, `fills ${fill} of ${JSON.stringify(room)}`);
+        assert.equal(layout.rendering, 'pixelated');
+    }
+});
+
+test('keys the browser needs are left to it; the others are the show\'s', async (t) => {
+    const { page } = await openShow(t);
+    await page.evaluate(() => {
+        window.keptFromBrowser = [];
+        window.addEventListener('keydown', (event) => {
+            window.keptFromBrowser.push([event.code, event.defaultPrevented]);
+        });
+    });
+    for (const key of ['Space', 'F12', 'ArrowDown']) await page.keyboard.press(key);
+    assert.deepEqual(await page.evaluate(() => window.keptFromBrowser),
+                     [['Space', true], ['F12', false], ['ArrowDown', true]]);
+});
+
+test('Escape ends the show with the credit line on the text screen\'s first row', async (t) => {
+    const { page, problems } = await openShow(t);
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', null,
+                               { timeout: 10000 });
+    const ending = await page.evaluate(() => ({
+        rows: document.getElementById('text-screen').textContent.split('\n'),
+        canvasHidden: document.getElementById('picture').hidden,
+        textHidden: document.getElementById('text-screen').hidden,
+        status: document.body.dataset.exitStatus,
+    }));
+    assert.equal(ending.rows.length, 25);
+    assert.equal(ending.rows[0], creditLine);
+    assert.ok(ending.rows.slice(1).every((row) => row === ''));
+    assert.deepEqual([ending.canvasHidden, ending.textHidden, ending.status], [true, false, '0']);
+    assert.deepEqual(problems, []);
+});
+
+test('a hidden page\'s show waits where it is, and goes on once seen again', async (t) => {
+    // The page's visibility as the test sets it.
+    const { page, problems } = await openShow(t, {
+        initScript: () => {
+            window.pageHidden = false;
+            Object.defineProperty(document, 'hidden', { get: () => window.pageHidden });
+        },
+    });
+    const setHidden = (hidden) => page.evaluate((value) => {
+        window.pageHidden = value;
+        document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    // The bars scroll on and on for four seconds: the picture changes all the time.
+    await waitFor(async () => {
+        const bytes = await canvasBytes(page);
+        return bytes.some((v, i) => i % 4 !== 3 && v !== 0);
+    }, 5000, 'the bars');
+    await setHidden(true);
+    await page.waitForTimeout(100);
+    const hidden = await canvasDigest(page);
+    await page.waitForTimeout(1500);
+    assert.equal(await canvasDigest(page), hidden, 'the show went on while hidden');
+    await setHidden(false);
+    await waitFor(async () => (await canvasDigest(page)) !== hidden, 1000, 'the show to go on');
+    assert.deepEqual(problems, []);
+});
+
+test('sound waits for a gesture, then the chirps play at the speaker\'s level', async (t) => {
+    const strict = await chromium.launch({
+        executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+        args: ['--no-sandbox'],
+    });
+    t.after(() => strict.close());
+    const context = await strict.newContext();
+    // Listens to what the page hands the audio device, block by block.
+    await context.addInitScript(() => {
+        window.soundPeak = 0;
+        const create = AudioContext.prototype.createScriptProcessor;
+        AudioContext.prototype.createScriptProcessor = function (...args) {
+            const node = create.apply(this, args);
+            // The page's handler is kept here and called first, so its block can be read.
+            let handler = null;
+            Object.defineProperty(node, 'onaudioprocess', {
+                get: () => handler,
+                set: (given) => {
+                    handler = given;
+                },
+            });
+            node.addEventListener('audioprocess', (event) => {
+                handler?.call(node, event);
+                for (const sample of event.outputBuffer.getChannelData(0)) {
+                    window.soundPeak = Math.max(window.soundPeak, Math.abs(sample));
+                }
+            });
+            return node;
+        };
+    });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    const hint = () => page.evaluate(() => !document.getElementById('sound-hint').hidden);
+    assert.equal(await hint(), true);
+    // The first key both starts the sound and skips the bars; the next ones skip the fan and the
+    // mirrored pictures, and the night sky leads to the chirps.
+    await page.keyboard.press('KeyS');
+    await waitFor(async () => !(await hint()), 3000, 'the sound to start');
+    for (let i = 0; i < 2; ++i) {
+        await page.waitForTimeout(700);
+        await page.keyboard.press('KeyS');
+    }
+    const peak = await waitFor(() => page.evaluate(() => window.soundPeak), 20000, 'the chirps');
+    // The square wave's peak level, 9000 of 32768, exactly: the shared synthesis.
+    assert.ok(Math.abs(peak - 9000 / 32768) < 1e-6, `peak ${peak}`);
+});

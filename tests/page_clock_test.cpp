@@ -1,7 +1,7 @@
 // The show's time in a page: the page's clock, standing still while the page is hidden.
-#include <gtest/gtest.h>
-
 #include "platform/web/page_clock.h"
+
+#include <gtest/gtest.h>
 
 namespace crescent::platform {
 namespace {

@@ -1,11 +1,11 @@
 // The browser's key events: their physical key names as positions of the PC keyboard table,
 // their modifier bits, and the keys left to the browser.
+#include "platform/web/page_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "platform/web/page_keys.h"
 
 namespace crescent::platform {
 namespace {
@@ -30,8 +30,8 @@ TEST_P(PageKeyCodes, NameTheirPosition) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, PageKeyCodes,
     ::testing::Values(CodeCase{"KeyA", letterKey('a')}, CodeCase{"KeyZ", letterKey('z')},
-                      CodeCase{"Digit0", KeyPosition::digit0},
-                      CodeCase{"Digit9", digitKey(9)}, CodeCase{"Numpad0", KeyPosition::keypad0},
+                      CodeCase{"Digit0", KeyPosition::digit0}, CodeCase{"Digit9", digitKey(9)},
+                      CodeCase{"Numpad0", KeyPosition::keypad0},
                       CodeCase{"Numpad7", keypadDigitKey(7)}, CodeCase{"F1", functionKey(1)},
                       CodeCase{"F12", functionKey(12)}, CodeCase{"Escape", KeyPosition::escape},
                       CodeCase{"Space", KeyPosition::space},
@@ -88,32 +88,30 @@ TEST_P(BrowserKeys, AreLeftToTheBrowserOrGoToTheShow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BrowserKeys,
-    ::testing::Values(
-        BrowserKeyCase{"reload", "F5", 0, true},
-        BrowserKeyCase{"hardReload", "F5", Bits::control, true},
-        BrowserKeyCase{"fullScreen", "F11", 0, true},
-        BrowserKeyCase{"developerTools", "F12", 0, true},
-        BrowserKeyCase{"ctrlR", "KeyR", Bits::control, true},
-        BrowserKeyCase{"ctrlW", "KeyW", Bits::control, true},
-        BrowserKeyCase{"ctrlTab", "Tab", Bits::control, true},
-        BrowserKeyCase{"ctrlShiftI", "KeyI", Bits::control | Bits::shift, true},
-        BrowserKeyCase{"zoomIn", "Equal", Bits::control, true},
-        BrowserKeyCase{"tabNumber", "Digit1", Bits::control, true},
-        BrowserKeyCase{"back", "ArrowLeft", Bits::alternate, true},
-        BrowserKeyCase{"closeWindow", "F4", Bits::alternate, true},
-        BrowserKeyCase{"systemKey", "KeyA", Bits::meta, true},
-        BrowserKeyCase{"escape", "Escape", 0, false},
-        BrowserKeyCase{"space", "Space", 0, false},
-        BrowserKeyCase{"letter", "KeyR", 0, false},
-        BrowserKeyCase{"shiftedLetter", "KeyR", Bits::shift, false},
-        BrowserKeyCase{"ctrlC", "KeyC", Bits::control, false},
-        BrowserKeyCase{"ctrlI", "KeyI", Bits::control, false},
-        BrowserKeyCase{"ctrlAltR", "KeyR", Bits::control | Bits::alternate, false},
-        BrowserKeyCase{"tab", "Tab", 0, false},
-        BrowserKeyCase{"backspace", "Backspace", 0, false},
-        BrowserKeyCase{"arrow", "ArrowLeft", 0, false},
-        BrowserKeyCase{"f4", "F4", 0, false},
-        BrowserKeyCase{"f1", "F1", 0, false}),
+    ::testing::Values(BrowserKeyCase{"reload", "F5", 0, true},
+                      BrowserKeyCase{"hardReload", "F5", Bits::control, true},
+                      BrowserKeyCase{"fullScreen", "F11", 0, true},
+                      BrowserKeyCase{"developerTools", "F12", 0, true},
+                      BrowserKeyCase{"ctrlR", "KeyR", Bits::control, true},
+                      BrowserKeyCase{"ctrlW", "KeyW", Bits::control, true},
+                      BrowserKeyCase{"ctrlTab", "Tab", Bits::control, true},
+                      BrowserKeyCase{"ctrlShiftI", "KeyI", Bits::control | Bits::shift, true},
+                      BrowserKeyCase{"zoomIn", "Equal", Bits::control, true},
+                      BrowserKeyCase{"tabNumber", "Digit1", Bits::control, true},
+                      BrowserKeyCase{"back", "ArrowLeft", Bits::alternate, true},
+                      BrowserKeyCase{"closeWindow", "F4", Bits::alternate, true},
+                      BrowserKeyCase{"systemKey", "KeyA", Bits::meta, true},
+                      BrowserKeyCase{"escape", "Escape", 0, false},
+                      BrowserKeyCase{"space", "Space", 0, false},
+                      BrowserKeyCase{"letter", "KeyR", 0, false},
+                      BrowserKeyCase{"shiftedLetter", "KeyR", Bits::shift, false},
+                      BrowserKeyCase{"ctrlC", "KeyC", Bits::control, false},
+                      BrowserKeyCase{"ctrlI", "KeyI", Bits::control, false},
+                      BrowserKeyCase{"ctrlAltR", "KeyR", Bits::control | Bits::alternate, false},
+                      BrowserKeyCase{"tab", "Tab", 0, false},
+                      BrowserKeyCase{"backspace", "Backspace", 0, false},
+                      BrowserKeyCase{"arrow", "ArrowLeft", 0, false},
+                      BrowserKeyCase{"f4", "F4", 0, false}, BrowserKeyCase{"f1", "F1", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

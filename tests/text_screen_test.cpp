@@ -1,10 +1,10 @@
 // The browser's text screen: 80 by 25 cells written like a terminal, shown in UTF-8.
+#include "platform/web/text_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
-
-#include "platform/web/text_screen.h"
 
 namespace crescent::platform {
 namespace {

@@ -1,11 +1,12 @@
 // Real time: the wall clock counted in engine periods and audio samples, exactly, and
 // the show's virtual time held against it.
+#include "platform/wall_time.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "platform/show_pace.h"
-#include "platform/wall_time.h"
 
 namespace crescent::platform {
 namespace {

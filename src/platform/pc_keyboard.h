@@ -13,7 +13,7 @@ namespace crescent::platform {
 // scan codes use the same numbers, and the browser's key codes name the same positions.
 // Letters, digits and function keys run on in order from the first named here.
 enum class KeyPosition : std::uint8_t {
-    a = 0x04,  // to z = 0x1D
+    a = 0x04,       // to z = 0x1D
     digit1 = 0x1E,  // to digit9 = 0x26
     digit0 = 0x27,
     enter = 0x28,
@@ -82,8 +82,9 @@ constexpr KeyPosition digitKey(int digit) {
                       : static_cast<KeyPosition>(static_cast<int>(KeyPosition::digit1) + digit - 1);
 }
 constexpr KeyPosition keypadDigitKey(int digit) {
-    return digit == 0 ? KeyPosition::keypad0
-                      : static_cast<KeyPosition>(static_cast<int>(KeyPosition::keypad1) + digit - 1);
+    return digit == 0
+               ? KeyPosition::keypad0
+               : static_cast<KeyPosition>(static_cast<int>(KeyPosition::keypad1) + digit - 1);
 }
 
 // The shift keys held and the locks on while a key is pressed.

@@ -195,6 +195,32 @@ test('Escape ends the show with the credit line on the text screen\'s first row'
     assert.deepEqual(problems, []);
 });
 
+test('without a canvas to draw on, the failure report and its prompt are on the text screen',
+     async (t) => {
+    const { page, problems } = await openShow(t, {
+        initScript: () => {
+            HTMLCanvasElement.prototype.getContext = () => null;
+        },
+    });
+    const rows = () => page.evaluate(
+        () => document.getElementById('text-screen').textContent.split('\n'));
+    // The report begins on a line of its own, and the prompt comes after an empty line.
+    await waitFor(async () => (await rows())[3] === 'Hit any key to return to system', 5000,
+                  'the key prompt');
+    assert.equal((await rows())[0], '');
+    assert.match((await rows())[1],
+                 /^Illegal function call in module CRESCENT at address [0-9A-F]{4}:[0-9A-F]{4}$/);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+    // Keys that arrive while the prompt is still on its way are dropped; the first one after
+    // it answers.
+    await waitFor(async () => {
+        await page.keyboard.press('Space');
+        return page.evaluate(() => document.body.dataset.state === 'ended');
+    }, 5000, 'the prompt to be answered');
+    assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '0');
+    assert.deepEqual(problems, []);
+});
+
 test('a hidden page\'s show waits where it is, and goes on once seen again', async (t) => {
     // The page's visibility as the test sets it.
     const { page, problems } = await openShow(t, {

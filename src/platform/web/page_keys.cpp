@@ -111,8 +111,7 @@ bool leftToBrowser(KeyPosition position, int modifierBits) {
     using Bits = PageModifierBits;
     if (held(modifierBits, Bits::meta)) return true;
     // Reload, full screen and the developer tools, with or without modifiers.
-    if (position == functionKey(5) || position == functionKey(11) ||
-        position == functionKey(12)) {
+    if (position == functionKey(5) || position == functionKey(11) || position == functionKey(12)) {
         return true;
     }
     const bool control = held(modifierBits, Bits::control);
@@ -123,9 +122,8 @@ bool leftToBrowser(KeyPosition position, int modifierBits) {
         for (const char letter : {'r', 'w', 't', 'n', 'q', 'l', 'f', 'p'}) {
             if (position == letterKey(letter)) return true;
         }
-        if (position == tab || position == pageUp || position == pageDown ||
-            position == equals || position == minus || position == keypadPlus ||
-            position == keypadMinus) {
+        if (position == tab || position == pageUp || position == pageDown || position == equals ||
+            position == minus || position == keypadPlus || position == keypadMinus) {
             return true;
         }
         for (int digit = 0; digit <= 9; ++digit) {

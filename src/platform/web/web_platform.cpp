@@ -3,12 +3,13 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "platform/colour_widening.h"
+#include "platform/wall_time.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/page_keys.h"
-#include "platform/wall_time.h"
 
 namespace crescent::platform {
 
@@ -100,7 +101,12 @@ const float* WebPlatform::pageSound(int frames) {
 }
 
 bool WebPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
-    if (crescent_page_open_graphics() == 0) return false;
+    if (crescent_page_open_graphics() == 0) {
+        // The show reports the failure as the PC would; this line, in the browser's console,
+        // says what really went wrong.
+        std::fprintf(stderr, "crescent: %s\n", failureReason().c_str());
+        return false;
+    }
     pixels_ = &pixels;
     palette_ = &palette;
     changed_ = true;

@@ -163,6 +163,21 @@ test('the screen is 4:3, sharp and fills the page across or down', async (t) => 
     }
 });
 
+test('full screen keeps the screen 4:3 and fills the display across or down', async (t) => {
+    const viewport = { width: 1280, height: 720 };
+    const { page } = await openShow(t, { viewport });
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await page.waitForTimeout(100);
+    const layout = await page.evaluate(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return { width: box.width, height: box.height, room: [innerWidth, innerHeight] };
+    });
+    assert.ok(Math.abs(layout.width * 3 - layout.height * 4) <= 4, JSON.stringify(layout));
+    const fill = Math.max(layout.width / layout.room[0], layout.height / layout.room[1]);
+    assert.ok(fill >= 0.95 && fill <= 1.0001, JSON.stringify(layout));
+});
+
 test('keys the browser needs are left to it; the others are the show\'s', async (t) => {
     const { page } = await openShow(t);
     await page.evaluate(() => {

@@ -4,6 +4,7 @@
 'use strict';
 
 (() => {
+    const stage = document.getElementById('stage');
     const screenBox = document.getElementById('screen');
     const canvas = document.getElementById('picture');
     const textScreen = document.getElementById('text-screen');
@@ -23,7 +24,7 @@
     // whole multiple of the picture's width is within 5% of that, it takes that size, so that
     // every pixel of the picture is as wide as the next.
     const layout = () => {
-        const fullscreen = document.fullscreenElement === screenBox;
+        const fullscreen = document.fullscreenElement === stage;
         const ratio = window.devicePixelRatio || 1;
         const roomWidth = window.innerWidth * ratio;
         const roomHeight = (window.innerHeight - (fullscreen ? 0 : bar.offsetHeight)) * ratio;
@@ -43,7 +44,7 @@
     layout();
 
     fullscreenButton.addEventListener('click', () => {
-        if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(() => {});
+        if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
         fullscreenButton.blur();
     });
     if (!document.fullscreenEnabled) fullscreenButton.hidden = true;

@@ -66,6 +66,19 @@ TEST(ShowPace, KeepsOnlyALittleOfTheArrears) {
               1'000'000'000 - ShowPace::debtLimit + 1'000'000);
 }
 
+TEST(ShowPace, AWaitForAPeriodEndsExactlyAtItsStart) {
+    ShowPace pace;
+    EXPECT_EQ(pace.reach(1'716'422, 0), 1'716'422);
+    EXPECT_EQ(pace.time(), 1'716'422);
+    // The wake came 4 ms late: the show's time is still the period's start, so what it does on
+    // waking happens then, and the next period is waited for from there.
+    EXPECT_EQ(pace.reach(1'716'422, 5'716'422), 1'716'422);
+    EXPECT_EQ(pace.reach(3'432'844, 5'716'422), 3'432'844);
+    // A wait for a time already passed changes nothing; one far behind keeps the debt limit.
+    EXPECT_EQ(pace.reach(0, 5'716'422), 3'432'844);
+    EXPECT_EQ(pace.reach(3'432'845, 1'000'000'000), 1'000'000'000 - ShowPace::debtLimit);
+}
+
 TEST(ShowPace, AWaitTakesItsTimeOnTheWallClock) {
     ShowPace pace;
     pace.waited(500'000'000);

@@ -263,19 +263,71 @@ test('a hidden page\'s show waits where it is, and goes on once seen again', asy
     assert.deepEqual(problems, []);
 });
 
-test('sound waits for a gesture, then the chirps play at the speaker\'s level', async (t) => {
+// The chirps: twenty ticks of 10 periods and buzzes of 3 periods back to back make a chirp;
+// a rest of 99 periods follows it; two chirps and a rest of 198 periods make a pass of 916.
+// Periods are 2048 counts of the 1193180 Hz timer clock.
+const chirp = { periods: 20 * (10 + 3), startToStart: 20 * 13 + 99, pass: 916 };
+// Sound stops with a 1.5 ms fade that begins at the boundary and whose last sample is silent.
+const fadeTail = (rate) => Math.round(rate * 0.0015) - 1;
+
+// Stretches of sound between at least `shortestSilence` samples of exact digital silence.
+function soundRuns(samples, shortestSilence) {
+    const runs = [];
+    let i = 0;
+    while (i < samples.length) {
+        if (samples[i] === 0) {
+            ++i;
+            continue;
+        }
+        const run = { first: i, end: i + 1 };
+        let zeros = 0;
+        for (++i; i < samples.length && zeros < shortestSilence; ++i) {
+            zeros = samples[i] === 0 ? zeros + 1 : 0;
+            if (zeros === 0) run.end = i + 1;
+        }
+        runs.push(run);
+    }
+    return runs;
+}
+
+// Inside a chirp the 4 kHz tick changes sign every few samples and the 40 Hz buzz holds its
+// sign for hundreds: the lengths of the tick and buzz stretches, in the order they sound.
+function toneLengths(samples, run) {
+    const longestTickHalfCycle = 20;
+    const lengths = [];
+    let inBuzz = false;
+    let toneStart = run.first;
+    let i = run.first;
+    while (i < run.end) {
+        let j = i + 1;
+        while (j < run.end && (samples[j] < 0) === (samples[i] < 0)) ++j;
+        const buzz = j - i > longestTickHalfCycle;
+        if (i !== run.first && buzz !== inBuzz) {
+            lengths.push(i - toneStart);
+            toneStart = i;
+        }
+        inBuzz = buzz;
+        i = j;
+    }
+    lengths.push(run.end - toneStart);
+    return lengths;
+}
+
+test('sound waits for a gesture, then the chirps play with exact tone and rest lengths',
+     async (t) => {
     const strict = await chromium.launch({
         executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
         args: ['--no-sandbox'],
     });
     t.after(() => strict.close());
     const context = await strict.newContext();
-    // Listens to what the page hands the audio device, block by block.
+    // Records what the page hands the audio device, from its first sound on.
     await context.addInitScript(() => {
-        window.soundPeak = 0;
+        window.heard = [];
         const create = AudioContext.prototype.createScriptProcessor;
         AudioContext.prototype.createScriptProcessor = function (...args) {
             const node = create.apply(this, args);
+            window.soundRate = this.sampleRate;
             // The page's handler is kept here and called first, so its block can be read.
             let handler = null;
             Object.defineProperty(node, 'onaudioprocess', {
@@ -286,8 +338,9 @@ test('sound waits for a gesture, then the chirps play at the speaker\'s level', 
             });
             node.addEventListener('audioprocess', (event) => {
                 handler?.call(node, event);
-                for (const sample of event.outputBuffer.getChannelData(0)) {
-                    window.soundPeak = Math.max(window.soundPeak, Math.abs(sample));
+                const block = event.outputBuffer.getChannelData(0);
+                if (window.heard.length > 0 || block.some((sample) => sample !== 0)) {
+                    window.heard.push(Array.from(block, (sample) => Math.round(sample * 32768)));
                 }
             });
             return node;
@@ -306,7 +359,33 @@ test('sound waits for a gesture, then the chirps play at the speaker\'s level', 
         await page.waitForTimeout(700);
         await page.keyboard.press('KeyS');
     }
-    const peak = await waitFor(() => page.evaluate(() => window.soundPeak), 20000, 'the chirps');
-    // The square wave's peak level, 9000 of 32768, exactly: the shared synthesis.
-    assert.ok(Math.abs(peak - 9000 / 32768) < 1e-6, `peak ${peak}`);
+    const rate = await page.evaluate(() => window.soundRate);
+    const perPeriod = (2048 * rate) / 1193180;
+    // A pass and a second more.
+    const wanted = chirp.pass * perPeriod + rate;
+    await waitFor(() => page.evaluate((length) => window.heard.length * 1024 > length, wanted),
+                  30000, 'a pass of the chirps');
+    const samples = (await page.evaluate(() => window.heard)).flat();
+
+    // The square wave's peak level, 9000 of 32768: the shared synthesis.
+    assert.equal(Math.max(...samples.map(Math.abs)), 9000);
+    // Chirp, chirp, then the next pass's first chirp, with exact silence between.
+    const runs = soundRuns(samples, 1000);
+    assert.ok(runs.length >= 3, JSON.stringify(runs));
+    const near = (actual, expected, slack, what) =>
+        assert.ok(Math.abs(actual - expected) <= slack, `${what}: ${actual}, not ${expected}`);
+    near(runs[1].first - runs[0].first, chirp.startToStart * perPeriod, 1, 'chirp to chirp');
+    near(runs[2].first - runs[0].first, chirp.pass * perPeriod, 1, 'pass');
+    for (const i of [0, 1]) {
+        near(runs[i].end - runs[i].first, chirp.periods * perPeriod + fadeTail(rate), 1,
+             `chirp ${i}`);
+    }
+    // Where a tone meets the next, a half cycle of the tick can run into the buzz's stretch.
+    const lengths = toneLengths(samples, runs[0]);
+    assert.equal(lengths.length, 40);
+    lengths.forEach((length, i) => {
+        const periods = i % 2 === 0 ? 10 : 3;
+        const tail = i === lengths.length - 1 ? fadeTail(rate) : 0;
+        near(length, periods * perPeriod + tail, 12.5, `tone ${i}`);
+    });
 });

@@ -97,12 +97,12 @@ void DesktopPlatform::spend(std::int64_t nanoseconds) {
 }
 
 std::int64_t DesktopPlatform::nowPeriod() const {
-    return periodAt(clock_.nanoseconds());
+    return periodAt(pace_.time());
 }
 
 void DesktopPlatform::sleepUntilPeriod(std::int64_t period) {
-    waitUntil(startOfPeriod(period), Leave::onRequest, [] { return false; });
-    pace_.waited(clock_.nanoseconds());
+    const std::int64_t resumeAt = pace_.reach(startOfPeriod(period), clock_.nanoseconds());
+    waitUntil(resumeAt, Leave::onRequest, [] { return false; });
 }
 
 void DesktopPlatform::keepAlive(std::int64_t now) {

@@ -147,12 +147,11 @@ void WebPlatform::spend(std::int64_t nanoseconds) {
 }
 
 std::int64_t WebPlatform::nowPeriod() const {
-    return periodAt(now());
+    return periodAt(pace_.time());
 }
 
 void WebPlatform::sleepUntilPeriod(std::int64_t period) {
-    waitUntil(startOfPeriod(period), [] { return false; });
-    pace_.waited(now());
+    waitUntil(pace_.reach(startOfPeriod(period), now()), [] { return false; });
 }
 
 void WebPlatform::change(std::int64_t period, std::uint16_t divisor) {

@@ -355,6 +355,9 @@ test('sound waits for a gesture, then the chirps play with exact tone and rest l
     // mirrored pictures, and the night sky leads to the chirps.
     await page.keyboard.press('KeyS');
     await waitFor(async () => !(await hint()), 3000, 'the sound to start');
+    // Left alone, the bars would hold the backdrop back for four seconds more.
+    await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
+                  'the backdrop after the first key');
     for (let i = 0; i < 2; ++i) {
         await page.waitForTimeout(700);
         await page.keyboard.press('KeyS');

@@ -2,8 +2,21 @@
 
 namespace crescent::platform {
 
-SpeakerPlayback::SpeakerPlayback(int sampleRate, std::int64_t latency, std::int64_t guard)
-    : renderer_(timeline_, sampleRate), latency_(latency), guard_(guard) {}
+namespace {
+
+// Beyond the two blocks a device may ask for at once, this much time is left for the show to
+// have run the engine's periods before they are rendered.
+constexpr std::int64_t latencyMarginMs = 25;
+// The rendering never comes closer than this to the wall clock: a period that recent may not
+// have been run by the engine yet.
+constexpr std::int64_t guardMs = 5;
+
+}  // namespace
+
+SpeakerPlayback::SpeakerPlayback(int sampleRate, int blockFrames)
+    : renderer_(timeline_, sampleRate),
+      latency_(2 * std::int64_t{blockFrames} + std::int64_t{sampleRate} * latencyMarginMs / 1000),
+      guard_(std::int64_t{sampleRate} * guardMs / 1000) {}
 
 void SpeakerPlayback::fill(std::span<std::int16_t> samples, std::int64_t now) {
     const std::int64_t rendered = renderer_.samplesRendered();

@@ -15,9 +15,8 @@ namespace crescent::platform {
 // asks for blocks unevenly changes what is heard and nothing else.
 class SpeakerPlayback {
 public:
-    // `latency` and `guard` are in samples: `guard` is how close to the wall clock rendering
-    // may come, since a period that recent may not have been run by the engine yet.
-    SpeakerPlayback(int sampleRate, std::int64_t latency, std::int64_t guard);
+    // For a sound device at `sampleRate` that asks for blocks of `blockFrames` samples.
+    SpeakerPlayback(int sampleRate, int blockFrames);
     SpeakerPlayback(const SpeakerPlayback&) = delete;
     SpeakerPlayback& operator=(const SpeakerPlayback&) = delete;
 
@@ -34,8 +33,8 @@ public:
 private:
     SpeakerTimeline timeline_;
     SquareWaveRenderer renderer_;
-    const std::int64_t latency_;
-    const std::int64_t guard_;
+    const std::int64_t latency_;  // samples
+    const std::int64_t guard_;    // samples
     bool anchored_ = false;
     std::int64_t delay_ = 0;
 };

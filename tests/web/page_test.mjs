@@ -38,8 +38,9 @@ after(async () => {
 });
 
 // A fresh page with the show running, and every console error and page error it reports.
-async function openShow(t, { viewport = { width: 1280, height: 720 }, initScript } = {}) {
-    const context = await browser.newContext({ viewport });
+async function openShow(t, options = {}) {
+    const { using = browser, viewport = { width: 1280, height: 720 }, initScript } = options;
+    const context = await using.newContext({ viewport });
     t.after(() => context.close());
     if (initScript) await context.addInitScript(initScript);
     const page = await context.newPage();
@@ -81,6 +82,9 @@ function backdropRow(row) {
     if (row < 192) return [255, widened(row - 128), 255];
     return [0, 0, 0];
 }
+
+// Whether anything but black is on the canvas.
+const showsSomething = (bytes) => bytes.some((v, i) => i % 4 !== 3 && v !== 0);
 
 // The columns the fan's lines never reach: there the backdrop stays until the wipe.
 const edgeColumns = [...Array(32).keys()].flatMap((x) => [x, 319 - x]);
@@ -128,7 +132,7 @@ test('a key skips the bars, and the backdrop shows the palette ramps exactly', a
     // The bars: something on the canvas that is not yet the backdrop.
     await waitFor(async () => {
         const bytes = await canvasBytes(page);
-        return bytes.some((v, i) => i % 4 !== 3 && v !== 0) && backdropMismatches(bytes).length > 0;
+        return showsSomething(bytes) && backdropMismatches(bytes).length > 0;
     }, 5000, 'the bars');
     const pressed = Date.now();
     await page.keyboard.press('KeyB');
@@ -249,10 +253,7 @@ test('a hidden page\'s show waits where it is, and goes on once seen again', asy
         document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);
     // The bars scroll on and on for four seconds: the picture changes all the time.
-    await waitFor(async () => {
-        const bytes = await canvasBytes(page);
-        return bytes.some((v, i) => i % 4 !== 3 && v !== 0);
-    }, 5000, 'the bars');
+    await waitFor(async () => showsSomething(await canvasBytes(page)), 5000, 'the bars');
     await setHidden(true);
     await page.waitForTimeout(100);
     const hidden = await canvasDigest(page);
@@ -320,9 +321,8 @@ test('sound waits for a gesture, then the chirps play with exact tone and rest l
         args: ['--no-sandbox'],
     });
     t.after(() => strict.close());
-    const context = await strict.newContext();
     // Records what the page hands the audio device, from its first sound on.
-    await context.addInitScript(() => {
+    const recordSound = () => {
         window.heard = [];
         const create = AudioContext.prototype.createScriptProcessor;
         AudioContext.prototype.createScriptProcessor = function (...args) {
@@ -345,10 +345,8 @@ test('sound waits for a gesture, then the chirps play with exact tone and rest l
             });
             return node;
         };
-    });
-    const page = await context.newPage();
-    await page.goto(url);
-    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    };
+    const { page } = await openShow(t, { using: strict, initScript: recordSound });
     const hint = () => page.evaluate(() => !document.getElementById('sound-hint').hidden);
     assert.equal(await hint(), true);
     // The first key both starts the sound and skips the bars; the next ones skip the fan and the

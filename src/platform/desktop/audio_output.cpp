@@ -8,12 +8,6 @@ namespace {
 
 constexpr int requestedRate = 48000;
 constexpr Uint16 requestedSamples = 512;  // per callback: about 11 ms
-// Beyond the two buffers a device may ask for at once, this much time is left for the show's
-// thread to have run the engine's periods before they are rendered.
-constexpr std::int64_t latencyMarginMs = 25;
-// The rendering never comes closer than this to the wall clock: a period that recent may not
-// have been run by the engine yet.
-constexpr std::int64_t guardMs = 5;
 
 }  // namespace
 
@@ -31,8 +25,7 @@ void AudioOutput::open() {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) return;
     sampleRate_ = obtained.freq;
-    playback_.emplace(obtained.freq, 2 * obtained.samples + sampleRate_ * latencyMarginMs / 1000,
-                      sampleRate_ * guardMs / 1000);
+    playback_.emplace(obtained.freq, obtained.samples);
     SDL_PauseAudioDevice(device_, 0);
 }
 

@@ -22,12 +22,6 @@ constexpr std::int64_t yieldInterval = 8'000'000;  // ns
 constexpr std::int64_t longestSleep = 20'000'000;  // ns
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
-// Beyond the two blocks the audio callback may ask for at once, this much time is left for
-// the show to have run the engine's periods before they are rendered; rendering never comes
-// closer than the guard to the wall clock.
-constexpr std::int64_t latencyMarginMs = 25;
-constexpr std::int64_t guardMs = 5;
-
 }  // namespace
 
 WebPlatform::WebPlatform() : clock_(emscripten_get_now()) {}
@@ -80,9 +74,7 @@ void WebPlatform::updatePlayback() {
         return;
     }
     if (playback_) return;
-    playback_.emplace(static_cast<int>(sampleRate_),
-                      2 * blockFrames_ + sampleRate_ * latencyMarginMs / 1000,
-                      sampleRate_ * guardMs / 1000);
+    playback_.emplace(static_cast<int>(sampleRate_), blockFrames_);
     // What the speaker sounds already, it sounds from the first sample on.
     if (lastChange_) playback_->change(lastChange_->period, lastChange_->divisor);
 }

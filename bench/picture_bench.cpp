@@ -18,7 +18,6 @@
 #include "screen/modes.h"
 #include "screen/pixels.h"
 #include "show/check_keys.h"
-#include "show/single.h"
 #include "show_record.h"
 
 namespace crescent::bench {

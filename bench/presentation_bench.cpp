@@ -74,8 +74,8 @@ BENCHMARK(presentationConversion)
 // video driver unless another is asked for.
 void presentationWindow(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    platform::WallClock clock;
-    platform::Window window(clock);
+    desktop::WallClock clock;
+    desktop::Window window(clock);
     const OneRepetition::Picture& picture = shownPicture();
     if (!window.open(picture.pixels, picture.palette)) {
         state.SkipWithError(window.failure().c_str());

@@ -12,7 +12,7 @@ namespace {
 
 void repetitionCrescent(benchmark::State& state) {
     for (auto _ : state) {
-        platform::HeadlessPlatform headless;
+        headless::HeadlessPlatform headless;
         OneRepetition repetition;
         benchmark::DoNotOptimize(startProgram(headless.platform(), &repetition));
     }

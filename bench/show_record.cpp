@@ -1,9 +1,9 @@
 #include "show_record.h"
 
+#include "failure/run_failure.h"
 #include "platform/headless/headless_platform.h"
-#include "program/machine.h"
-#include "program/run_failure.h"
 #include "program/start_program.h"
+#include "show/machine.h"
 
 namespace crescent::bench {
 
@@ -18,7 +18,7 @@ void OneRepetition::reached(const Machine& machine, std::string_view checkpoint)
 const OneRepetition& recordedShow() {
     static const OneRepetition show = [] {
         OneRepetition recording(OneRepetition::Keep::pictures);
-        platform::HeadlessPlatform headless;
+        headless::HeadlessPlatform headless;
         startProgram(headless.platform(), &recording);
         return recording;
     }();

@@ -23,7 +23,6 @@ constexpr std::size_t blockSamples = 512;
 const std::vector<SpeakerChange>& chirpEvents() {
     static const std::vector<SpeakerChange> events = [] {
         testing::TestMachine machine;
-        machine.machine.tones.reserveStorage();
         cricketChirps(machine.machine);
         const auto& changes = machine.headless.speakerChanges();
         std::vector<SpeakerChange> result;

@@ -28,8 +28,8 @@
 #include "capture/video_recorder.h"
 #include "capture/wav_file.h"
 #include "capture/y4m_file.h"
-#include "platform/clock_units.h"
 #include "platform/colour_widening.h"
+#include "platform/time_units.h"
 
 namespace crescent::capture {
 namespace {

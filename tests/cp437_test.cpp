@@ -1,12 +1,12 @@
 // The terminal as the text mode: code page 437 shown in UTF-8.
+#include "platform/realtime/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-
-namespace crescent::platform {
+namespace crescent::realtime {
 namespace {
 
 struct Cp437Case {
@@ -46,4 +46,4 @@ TEST(Cp437Text, KeepsTheOrderOfALine) {
 }
 
 }  // namespace
-}  // namespace crescent::platform
+}  // namespace crescent::realtime

@@ -26,17 +26,18 @@
 
 #include "desktop_child.h"
 #include "devices/tone_engine.h"
+#include "failure/run_failure.h"
 #include "platform/desktop/audio_output.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/desktop/event_pump.h"
 #include "platform/desktop/sdl_keys.h"
-#include "platform/type_ahead.h"
 #include "platform/desktop/wall_clock.h"
 #include "platform/desktop/window.h"
 #include "platform/headless/headless_platform.h"
-#include "program/machine.h"
-#include "program/run_failure.h"
+#include "platform/realtime/type_ahead.h"
+#include "program/exit_policy.h"
 #include "program/start_program.h"
+#include "show/machine.h"
 
 namespace crescent::testing {
 namespace {
@@ -117,7 +118,7 @@ public:
     KeyFlood& operator=(const KeyFlood&) = delete;
 
     // Returns the presses SDL refused to queue (none, when all is well).
-    int flood(platform::TypeAhead& keys) {
+    int flood(realtime::TypeAhead& keys) {
         int refused = 0;
         for (int i = 0; i < floodKeys; ++i) {
             SDL_Event event{};
@@ -125,7 +126,7 @@ public:
             event.key.state = SDL_PRESSED;
             event.key.keysym.scancode = floodKey(i);
             if (SDL_PushEvent(&event) != 1) ++refused;
-            if ((i + 1) % keysPerPump == 0) platform::pumpEvents(window_, keys, audio_);
+            if ((i + 1) % keysPerPump == 0) desktop::pumpEvents(window_, keys, audio_);
         }
         return refused;
     }
@@ -136,17 +137,17 @@ public:
     }
 
 private:
-    platform::WallClock clock_;
-    platform::Window window_{clock_};
-    platform::AudioOutput audio_{clock_};
+    desktop::WallClock clock_;
+    desktop::Window window_{clock_};
+    desktop::AudioOutput audio_{clock_};
 };
 
 TEST(KeyFlood, FifteenKeysAreKeptInOrderAndTheRestDropped) {
     KeyFlood flood;
-    platform::TypeAhead keys;
+    realtime::TypeAhead keys;
     EXPECT_EQ(flood.flood(keys), 0);
     EXPECT_EQ(KeyFlood::waiting(), 0) << "every event was taken from the window system";
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(keys.take(), platform::pcKeyEntry(floodKey(i), 0));
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(keys.take(), desktop::pcKeyEntry(floodKey(i), 0));
     EXPECT_EQ(keys.take(), std::nullopt);
 }
 
@@ -156,7 +157,7 @@ public:
     std::optional<KeyEntry> takeKey() override { return keys.take(); }
     bool isExtendedKind() const override { return true; }
     void awaitKeyPress() override { keys.clear(); }
-    platform::TypeAhead keys;
+    realtime::TypeAhead keys;
 };
 
 // The show with a key flood arriving during the wipe, which polls no keys; records how many
@@ -165,9 +166,10 @@ class FloodedShow final : public ShowObserver {
 public:
     FloodedShow() {
         const platform::Platform headless = headless_.platform();
-        exitStatus = startProgram(platform::Platform{headless.display, keyboard, headless.console,
-                                                     headless.clock, headless.speaker},
-                                  this);
+        exitStatus =
+            startProgram(platform::Platform{headless.display, keyboard, headless.console,
+                                            headless.clock, headless.speaker, headless.reporter},
+                         this);
     }
 
     TypeAheadKeyboard keyboard;
@@ -194,7 +196,7 @@ private:
         if (name == "chirps" && ++repetitions_ == 5) endProgram();
     }
 
-    platform::HeadlessPlatform headless_;
+    headless::HeadlessPlatform headless_;
     KeyFlood flood_;
     bool flooded_ = false;
     std::int64_t lastPolls_ = 0;
@@ -337,11 +339,13 @@ public:
     explicit DesktopMachine(const Environment& audio) : environment_(audio) {
         for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
         desktop_.emplace();
-        machine_.emplace(desktop_->platform());
-        machine_->tones.reserveStorage();
+        const platform::Platform platform = desktop_->platform();
+        policy_.emplace(platform.reporter);
+        machine_.emplace(platform, *policy_);
     }
     ~DesktopMachine() {
         machine_.reset();
+        policy_.reset();
         desktop_.reset();
         for (const auto& [name, value] : environment_) unsetenv(name.c_str());
     }
@@ -368,7 +372,8 @@ public:
 
 private:
     Environment environment_;
-    std::optional<platform::DesktopPlatform> desktop_;
+    std::optional<desktop::DesktopPlatform> desktop_;
+    std::optional<ExitPolicy> policy_;
     std::optional<Machine> machine_;
 };
 

@@ -6,8 +6,10 @@
 
 #include "platform/desktop/sdl_keys.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 namespace {
+
+using platform::KeyEntry;
 
 struct SdlKeyCase {
     const char* name;
@@ -54,4 +56,4 @@ TEST(SdlKeys, AltEnterIsTheWindowsOwn) {
 }
 
 }  // namespace
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -5,8 +5,10 @@
 #include "platform/colour_widening.h"
 #include "platform/desktop/picture_layout.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 namespace {
+
+using namespace platform;
 
 TEST(ColourConversion, WidensSixBitIntensitiesEvenly) {
     // (v * 255 + 31) / 63: 0 and 63 are the ends, every step in between a distinct level.
@@ -64,4 +66,4 @@ INSTANTIATE_TEST_SUITE_P(Windows, Layout,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 
 namespace crescent::testing {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "program/machine.h"
+#include "show/machine.h"
 
 namespace crescent::testing {
 

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "platform/pc_keyboard.h"
-#include "platform/type_ahead.h"
+#include "platform/realtime/pc_keyboard.h"
+#include "platform/realtime/type_ahead.h"
 
-namespace crescent::platform {
+namespace crescent::realtime {
 namespace {
 
 struct KeyCase {
@@ -105,4 +105,4 @@ TEST(TypeAhead, KeepsFifteenEntriesInOrderAndDropsTheRest) {
 }
 
 }  // namespace
-}  // namespace crescent::platform
+}  // namespace crescent::realtime

@@ -6,13 +6,13 @@
 
 #include "devices/key_string.h"
 #include "devices/poll_key.h"
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 #include "test_machine.h"
 
 namespace crescent {
 namespace {
 
-using platform::HeadlessPlatform;
+using headless::HeadlessPlatform;
 using platform::KeyEntry;
 using testing::TestMachine;
 
@@ -29,7 +29,7 @@ std::string extendedKey(std::uint8_t scanCode) {
 }
 
 KeyString poll(TestMachine& t) {
-    return pollKey(t.machine.platform.keyboard, t.machine.platform.console);
+    return pollKey(t.machine.platform.keyboard, t.machine.platform.console, t.machine.leave);
 }
 
 TestMachine machineWith(KeyboardKind kind) {

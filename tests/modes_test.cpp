@@ -44,7 +44,6 @@ TEST(ScreenModes, TheProgramStartsInTheEightyColumnTextMode) {
     TestMachine test;
     EXPECT_EQ(test.screen.mode, ScreenMode::text);
     EXPECT_EQ(test.screen.columns, 80);
-    EXPECT_EQ(test.screen.rows, 25);
     EXPECT_FALSE(test.headless.graphicsOpen());
 }
 
@@ -59,7 +58,6 @@ TEST(ScreenModes, GraphicsModeOpensTheDisplayBlackWithTheDefaultPalette) {
     EXPECT_EQ(test.headless.shownPalette(), &screen.palette);
     EXPECT_EQ(screen.mode, ScreenMode::graphics);
     EXPECT_EQ(screen.columns, 40);
-    EXPECT_EQ(screen.rows, 25);
     EXPECT_EQ(screen.windowTop, 1);
     EXPECT_EQ(screen.windowBottom, 24);
     EXPECT_EQ(screen.foreground, 15);
@@ -96,7 +94,7 @@ TEST(ScreenModes, SelectingTheModeInForceChangesNothing) {
 }
 
 TEST(ScreenModes, ADisplayThatCannotShowTheGraphicsModeFailsAndChangesNothing) {
-    TestMachine test(platform::HeadlessPlatform::Options{.displayAvailable = false});
+    TestMachine test(headless::HeadlessPlatform::Options{.displayAvailable = false});
     Screen& screen = test.screen;
     scribble(screen);
     const ScreenState before(screen);
@@ -134,7 +132,6 @@ TEST(ScreenModes, TextModeFromGraphicsIsFortyColumnsThenWidthEightyGivesEighty) 
     EXPECT_FALSE(test.headless.graphicsOpen());
     EXPECT_EQ(screen.mode, ScreenMode::text);
     EXPECT_EQ(screen.columns, 40);
-    EXPECT_EQ(screen.rows, 25);
     EXPECT_EQ(screen.windowTop, 1);
     EXPECT_EQ(screen.windowBottom, 24);
     EXPECT_EQ(screen.textCursor, (TextCursor{1, 1}));
@@ -146,7 +143,6 @@ TEST(ScreenModes, TextModeFromGraphicsIsFortyColumnsThenWidthEightyGivesEighty) 
     screen.foreground = 7;
     setTextWidth(screen, 80);
     EXPECT_EQ(screen.columns, 80);
-    EXPECT_EQ(screen.rows, 25);
     EXPECT_EQ(screen.windowTop, 1);
     EXPECT_EQ(screen.windowBottom, 24);
     EXPECT_EQ(screen.textCursor, (TextCursor{1, 1}));

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 
 namespace crescent {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace crescent::platform {
+namespace crescent::web {
 namespace {
 
 TEST(PageClock, CountsFromItsStartInNanoseconds) {
@@ -34,4 +34,4 @@ TEST(PageClock, StandsStillWhileHiddenAndGoesOnFromThereWhenShown) {
 }
 
 }  // namespace
-}  // namespace crescent::platform
+}  // namespace crescent::web

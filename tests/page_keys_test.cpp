@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 
-namespace crescent::platform {
+namespace crescent::web {
 namespace {
+
+using namespace realtime;
+using platform::KeyEntry;
 
 using Bits = PageModifierBits;
 
@@ -115,4 +118,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace crescent::platform
+}  // namespace crescent::web

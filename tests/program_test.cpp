@@ -11,7 +11,7 @@
 namespace crescent {
 namespace {
 
-using platform::HeadlessPlatform;
+using headless::HeadlessPlatform;
 
 TEST(FailureReport, NamesTheMessageTheModuleAndTheShowLineInHex) {
     const struct {

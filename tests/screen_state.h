@@ -14,7 +14,6 @@ struct ScreenState {
           pixels(s.pixels),
           palette(s.palette),
           columns(s.columns),
-          rows(s.rows),
           windowTop(s.windowTop),
           windowBottom(s.windowBottom),
           textCursor(s.textCursor),
@@ -38,7 +37,7 @@ struct ScreenState {
     ScreenMode mode;
     platform::PixelBytes pixels;
     Palette palette;
-    std::uint8_t columns, rows, windowTop, windowBottom;
+    std::uint8_t columns, windowTop, windowBottom;
     TextCursor textCursor;
     std::uint8_t foreground, background;
     GraphicsCursor graphicsCursor;

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "failure/run_failure.h"
 #include "platform/headless/headless_platform.h"
-#include "program/machine.h"
-#include "program/run_failure.h"
 #include "program/start_program.h"
-#include "show/check_keys.h"
+#include "show/exit_path.h"
+#include "show/machine.h"
 
 namespace crescent {
 namespace {
 
-using platform::HeadlessPlatform;
+using headless::HeadlessPlatform;
 using platform::KeyEntry;
 
 struct Checkpoint {

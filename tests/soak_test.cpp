@@ -26,11 +26,11 @@
 #include <new>
 #include <string_view>
 
+#include "failure/run_failure.h"
 #include "platform/headless/headless_platform.h"
-#include "program/machine.h"
-#include "program/run_failure.h"
 #include "program/start_program.h"
 #include "screen/fill.h"
+#include "show/machine.h"
 
 // Every allocation made through operator new in this test program is counted while counting
 // is on; each block carries its size in front, so the bytes still live are known at any time.
@@ -181,9 +181,9 @@ struct Repetition {
 // A speaker that keeps nothing: recording every change would itself make memory grow.
 class CheckedSpeaker final : public platform::Speaker {
 public:
-    void change(std::int64_t period, std::uint16_t) override {
-        if (period < lastPeriod) ++backwards;
-        lastPeriod = period;
+    void change(const platform::SpeakerChange& change) override {
+        if (change.period < lastPeriod) ++backwards;
+        lastPeriod = change.period;
         ++changes;
     }
     std::int64_t lastPeriod = 0;
@@ -195,9 +195,10 @@ class Soak final : public ShowObserver {
 public:
     Soak() {
         const platform::Platform headless = headless_.platform();
-        exitStatus_ = startProgram(platform::Platform{headless.display, headless.keyboard,
-                                                      headless.console, headless.clock, speaker_},
-                                   this);
+        exitStatus_ =
+            startProgram(platform::Platform{headless.display, headless.keyboard, headless.console,
+                                            headless.clock, speaker_, headless.reporter},
+                         this);
     }
 
     std::array<Repetition, repetitions> done{};
@@ -248,7 +249,7 @@ private:
         }
     }
 
-    platform::HeadlessPlatform headless_;
+    headless::HeadlessPlatform headless_;
     CheckedSpeaker speaker_;
     std::uint32_t last_ = RandomState::start;
     platform::PixelBytes moon_{};

@@ -1,16 +1,20 @@
-// A whole machine on the headless platform, for tests.
+// A whole machine on the headless platform, for tests, answering reports as the program does.
 #pragma once
 
 #include "platform/headless/headless_platform.h"
-#include "program/machine.h"
+#include "program/exit_policy.h"
+#include "show/machine.h"
 
 namespace crescent::testing {
 
 struct TestMachine {
-    explicit TestMachine(platform::HeadlessPlatform::Options options = {})
-        : headless(options), machine(headless.platform()) {}
+    explicit TestMachine(headless::HeadlessPlatform::Options options = {})
+        : headless(options),
+          policy(headless.platform().reporter),
+          machine(headless.platform(), policy) {}
 
-    platform::HeadlessPlatform headless;
+    headless::HeadlessPlatform headless;
+    ExitPolicy policy;
     Machine machine;
     Screen& screen = machine.screen;
 };

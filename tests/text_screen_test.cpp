@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace crescent::platform {
+namespace crescent::web {
 namespace {
 
 void write(TextScreen& screen, std::string_view text) {
@@ -71,4 +71,4 @@ TEST(TextScreen, BackspaceTabAndBell) {
 }
 
 }  // namespace
-}  // namespace crescent::platform
+}  // namespace crescent::web

@@ -266,7 +266,7 @@ protected:
         locate(screen, 12, 10);
     }
 
-    TestMachine test{platform::HeadlessPlatform::Options{.outputIsConsole = false}};
+    TestMachine test{headless::HeadlessPlatform::Options{.outputIsConsole = false}};
     Screen& screen = test.screen;
 };
 

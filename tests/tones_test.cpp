@@ -22,12 +22,9 @@ struct Recorder : ToneObserver {
     void queued(const ToneEntry& entry) override { entries.push_back(entry); }
 };
 
-// A machine whose tone queue is reserved as at start-up, recording every queued entry.
+// A machine recording every queued entry.
 struct Tones {
-    Tones() {
-        engine.reserveStorage();
-        engine.observer = &recorder;
-    }
+    Tones() { engine.observer = &recorder; }
 
     std::int64_t now() const { return t.machine.platform.clock.nowPeriod(); }
     void runUntil(std::int64_t period) {
@@ -254,9 +251,7 @@ TEST(ToneEngine, PacingPointsRunThePeriodsDue) {
 
 TEST(ToneQueue, KeepsUpTo38EntriesFirstInFirstOut) {
     ToneQueue queue;
-    EXPECT_FALSE(queue.reserved());
-    ASSERT_TRUE(queue.reserve());
-    EXPECT_TRUE(queue.reserved());
+    EXPECT_TRUE(queue.empty());
     auto entry = [](int i) { return ToneEntry{1, std::uint16_t(i), std::uint16_t(1000 + i)}; };
     // Past the end of the storage and round again, so the ring wraps.
     int pushed = 0;
@@ -274,8 +269,6 @@ TEST(ToneQueue, KeepsUpTo38EntriesFirstInFirstOut) {
     EXPECT_EQ(queue.size(), pushed - popped);
     queue.clear();
     EXPECT_TRUE(queue.empty());
-    queue.release();
-    EXPECT_FALSE(queue.reserved());
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 // Real time: the wall clock counted in engine periods and audio samples, exactly, and
 // the show's virtual time held against it.
-#include "platform/wall_time.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "platform/show_pace.h"
+#include "platform/realtime/show_pace.h"
+#include "platform/time_units.h"
 
 namespace crescent::platform {
+
+using realtime::ShowPace;
 namespace {
 
 // An engine period is 2048 counts of the 1193180 Hz timer clock: 1716421.66 ns.

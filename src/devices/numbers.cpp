@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 
 namespace crescent {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "program/call_site.h"
+#include "failure/call_site.h"
 
 namespace crescent {
 
@@ -19,6 +19,12 @@ struct RandomState {
 
 // Advances the state and returns state / 2^24, a single in [0, 1).
 float nextRandom(RandomState& state);
+
+// Stores a real: an expression carried in double precision is rounded to single precision
+// once, where its result is kept in a real variable.
+inline float storeSingle(double value) {
+    return static_cast<float>(value);
+}
 
 // The largest integral value not above x, still a real.
 double floorOf(double x);

@@ -2,8 +2,8 @@
 
 #include "devices/numbers.h"
 #include "devices/tone_engine.h"
+#include "failure/run_failure.h"
 #include "platform/platform.h"
-#include "program/run_failure.h"
 
 namespace crescent {
 

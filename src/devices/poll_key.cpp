@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 
 namespace crescent {
 
@@ -50,11 +50,12 @@ bool isReportedExtendedScanCode(std::uint8_t scanCode) {
     return false;
 }
 
-KeyString pollKey(platform::Keyboard& keyboard, platform::Console& console) {
+KeyString pollKey(platform::Keyboard& keyboard, platform::Console& console, LeaveCheck& leave) {
     if (!console.inputIsConsole()) {
         // Redirected input stands in for the keyboard: every byte is a key, 0 included, and
         // the end of the input is the end of the show.
         const std::optional<std::uint8_t> byte = console.readInputByte();
+        leave.afterWait(Wait::inputRead);
         if (!byte) endProgram();
         return KeyString::ordinary(*byte);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "devices/key_string.h"
+#include "failure/leave_check.h"
 #include "platform/platform.h"
 
 namespace crescent {
@@ -11,7 +12,8 @@ namespace crescent {
 bool isReportedExtendedScanCode(std::uint8_t scanCode);
 
 // Takes at most one key out of the type-ahead queue and classifies it; when standard input
-// is not the console, reads its next byte instead and ends the program at its end.
-KeyString pollKey(platform::Keyboard& keyboard, platform::Console& console);
+// is not the console, reads its next byte instead (handing `leave` the chance to end the show
+// after the wait) and ends the program at its end.
+KeyString pollKey(platform::Keyboard& keyboard, platform::Console& console, LeaveCheck& leave);
 
 }  // namespace crescent

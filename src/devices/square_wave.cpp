@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
-#include "platform/platform.h"
+#include "platform/time_units.h"
 
 namespace crescent {
 
 namespace {
 
-using platform::countsPerEnginePeriod;
 using platform::timerClockHz;
 using PhaseStep = SquareWaveRenderer::PhaseStep;
 
@@ -41,18 +39,11 @@ double squareWave(double t, PhaseStep arrived, PhaseStep leaving) {
            polyBlep(sinceFall, arrived, leaving);
 }
 
-std::int64_t periodRatioDivisor(int sampleRate) {
-    return std::gcd(countsPerEnginePeriod * sampleRate, timerClockHz);
-}
-
 }  // namespace
 
 SquareWaveRenderer::SquareWaveRenderer(SpeakerTimeline& timeline, int sampleRate)
     : timeline_(timeline),
       sampleRate_(sampleRate),
-      samplesPerPeriodNumerator_(countsPerEnginePeriod * sampleRate /
-                                 periodRatioDivisor(sampleRate)),
-      samplesPerPeriodDenominator_(timerClockHz / periodRatioDivisor(sampleRate)),
       fadeSamples_(std::max(1, (sampleRate * 3 + 1000) / 2000)),
       levelPerFadeStep_(static_cast<double>(peakLevel) / fadeSamples_) {}
 
@@ -78,13 +69,7 @@ void SquareWaveRenderer::render(std::span<std::int16_t> out) {
 }
 
 std::int64_t SquareWaveRenderer::firstSampleOf(std::int64_t period) const {
-    // The boundary's exact position in samples is position / denominator; the event applies
-    // from the first sample at or after it. The product stays within 64 bits for a century of
-    // periods at 48 kHz.
-    const std::int64_t position = period * samplesPerPeriodNumerator_;
-    std::int64_t sample = position / samplesPerPeriodDenominator_;
-    if (position % samplesPerPeriodDenominator_ > 0) ++sample;
-    return delay_ + sample;
+    return delay_ + platform::firstSampleOfPeriod(period, sampleRate_);
 }
 
 bool SquareWaveRenderer::audible(std::uint16_t divisor) const {

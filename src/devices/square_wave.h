@@ -58,10 +58,6 @@ private:
 
     SpeakerTimeline& timeline_;
     const std::int64_t sampleRate_;
-    // Period p begins at sample p x samplesPerPeriodNumerator_ / samplesPerPeriodDenominator_,
-    // the exact ratio 2048 x sampleRate / 1193180 in lowest terms.
-    const std::int64_t samplesPerPeriodNumerator_;
-    const std::int64_t samplesPerPeriodDenominator_;
     const int fadeSamples_;
     const double levelPerFadeStep_;
     std::int64_t delay_ = 0;

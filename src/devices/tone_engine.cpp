@@ -1,19 +1,9 @@
 #include "devices/tone_engine.h"
 
-#include "program/run_failure.h"
-
 namespace crescent {
 
-ToneEngine::ToneEngine(platform::Clock& clock, platform::Speaker& speaker)
-    : clock_(clock), speaker_(speaker) {}
-
-void ToneEngine::reserveStorage(CallSite site) {
-    if (!queue_.reserve()) raiseFailure(FailureCode::outOfMemory, site);
-}
-
-void ToneEngine::releaseStorage() {
-    queue_.release();
-}
+ToneEngine::ToneEngine(platform::Clock& clock, platform::Speaker& speaker, LeaveCheck& leave)
+    : clock_(clock), speaker_(speaker), leave_(leave) {}
 
 void ToneEngine::catchUp() {
     // An idle engine has no periods to run; `append` sets its position when it starts. Every
@@ -26,6 +16,7 @@ void ToneEngine::catchUp() {
 void ToneEngine::waitOnePeriod() {
     clock_.sleepUntilPeriod(clock_.nowPeriod() + 1);
     catchUp();
+    leave_.afterWait(Wait::toneWait);
 }
 
 void ToneEngine::stopTones() {
@@ -68,7 +59,7 @@ void ToneEngine::silence(std::int64_t period) {
     running_ = false;
     if (soundingDivisor_ != 0) {
         soundingDivisor_ = 0;
-        speaker_.change(period, 0);
+        speaker_.change({period, 0});
     }
 }
 
@@ -78,7 +69,7 @@ void ToneEngine::sound(std::int64_t period, std::uint16_t divisor) {
     // of the divisor already sounding changes nothing the speaker does.
     if (divisor == soundingDivisor_) return;
     soundingDivisor_ = divisor;
-    speaker_.change(period, divisor);
+    speaker_.change({period, divisor});
 }
 
 }  // namespace crescent

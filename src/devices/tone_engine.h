@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "devices/tone_queue.h"
+#include "failure/call_site.h"
+#include "failure/leave_check.h"
 #include "platform/platform.h"
-#include "program/call_site.h"
 
 namespace crescent {
 
@@ -22,12 +23,8 @@ public:
 
 class ToneEngine {
 public:
-    ToneEngine(platform::Clock& clock, platform::Speaker& speaker);
-
-    // Reserves the queue storage at start-up: "Out of memory" when it cannot be had.
-    void reserveStorage(CallSite site = CallSite::here());
-    // Gives the queue storage back at the end of the program.
-    void releaseStorage();
+    // After every wait for a period the engine hands `leave` the chance to end the show.
+    ToneEngine(platform::Clock& clock, platform::Speaker& speaker, LeaveCheck& leave);
 
     // Runs every engine period that has begun on the clock and has not been run yet.
     void catchUp();
@@ -56,6 +53,7 @@ private:
 
     platform::Clock& clock_;
     platform::Speaker& speaker_;
+    LeaveCheck& leave_;
     ToneQueue queue_;
     std::uint16_t remaining_ = 0;
     bool running_ = false;

@@ -1,26 +1,17 @@
 #include "devices/tone_queue.h"
 
-#include <new>
+#include <cassert>
 
 namespace crescent {
 
-bool ToneQueue::reserve() {
-    if (!entries_) entries_.reset(new (std::nothrow) ToneEntry[capacity]);
-    return entries_ != nullptr;
-}
-
-void ToneQueue::release() {
-    entries_.reset();
-    clear();
-}
-
 void ToneQueue::push(const ToneEntry& entry) {
-    entries_[static_cast<unsigned>((head_ + size_) % capacity)] = entry;
+    assert(!full());
+    entries_[static_cast<std::size_t>((head_ + size_) % capacity)] = entry;
     ++size_;
 }
 
 ToneEntry ToneQueue::pop() {
-    const ToneEntry entry = entries_[static_cast<unsigned>(head_)];
+    const ToneEntry entry = entries_[static_cast<std::size_t>(head_)];
     head_ = (head_ + 1) % capacity;
     --size_;
     return entry;

@@ -1,8 +1,8 @@
 // The tones waiting for the tone engine.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <memory>
 
 namespace crescent {
 
@@ -12,25 +12,22 @@ struct ToneEntry {
     std::uint16_t divisor = 0;  // timer divisor: the tone is 1193180 / divisor Hz
 };
 
-// A first-in first-out ring of at most 38 entries whose storage is reserved once, at start-up.
+// A first-in first-out ring of at most 38 entries. Its storage is part of it, whole from its
+// construction: the queue is made once, at start-up, with the machine that owns it.
 class ToneQueue {
 public:
     static constexpr int capacity = 38;
 
-    // Reserves the storage; returns false when it cannot be had.
-    bool reserve();
-    bool reserved() const { return entries_ != nullptr; }
-    void release();
-
     int size() const { return size_; }
     bool full() const { return size_ == capacity; }
     bool empty() const { return size_ == 0; }
+    // Precondition: not full.
     void push(const ToneEntry& entry);
     ToneEntry pop();
     void clear();
 
 private:
-    std::unique_ptr<ToneEntry[]> entries_;
+    std::array<ToneEntry, capacity> entries_{};
     int head_ = 0;
     int size_ = 0;
 };

@@ -8,10 +8,11 @@ namespace crescent {
 
 namespace {
 
-// The show's code units, in the order the show runs them.
-constexpr std::array<std::string_view, 8> showUnits{
-    "run_show.cpp", "check_keys.cpp", "busy_delay.cpp", "opening.cpp",
-    "fan.cpp",      "mirror.cpp",     "night_sky.cpp",  "chirps.cpp",
+// The show's code units, in the order the show runs them; the exit path, once part of the
+// key check's unit, keeps its place after them so that no other unit's number moves.
+constexpr std::array<std::string_view, 9> showUnits{
+    "run_show.cpp", "check_keys.cpp", "busy_delay.cpp", "opening.cpp",   "fan.cpp",
+    "mirror.cpp",   "night_sky.cpp",  "chirps.cpp",     "exit_path.cpp",
 };
 
 std::string_view baseName(std::string_view path) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 
 namespace crescent {
 

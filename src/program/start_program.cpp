@@ -1,12 +1,15 @@
 #include "program/start_program.h"
 
 #include <memory>
-#include <string>
+#include <optional>
 
+#include "failure/run_failure.h"
+#include "program/exit_policy.h"
 #include "program/failure_report.h"
-#include "program/machine.h"
-#include "program/run_failure.h"
+#include "program/startup_snapshot.h"
 #include "screen/text.h"
+#include "show/exit_path.h"
+#include "show/machine.h"
 #include "show/run_show.h"
 
 namespace crescent {
@@ -16,50 +19,64 @@ namespace {
 // The pause before the key prompt's wait, so that a key already on its way is not taken.
 constexpr std::int64_t promptPause = 200 * 1000 * cost::microsecond;
 
-void takeStock(Machine& machine) {
+StartupSnapshot takeStock(Machine& machine) {
     // The old start-up checked the operating system's version, gave spare memory back and
     // installed divide, overflow and critical-error handlers. A process has none of these to
     // check or take over: faults of ours are C++ exceptions, and the platform restores the
-    // terminal it changed when it goes. What carries over is below.
-    platform::Platform& platform = machine.platform;
-    StartupSnapshot& startup = machine.startup;
-    startup.extendedKeyboard = platform.keyboard.isExtendedKind();
+    // terminal it changed when it goes. The tone queue's storage came with the machine. What
+    // carries over is below.
+    const platform::Platform& platform = machine.platform;
+    StartupSnapshot startup;
     startup.inputIsConsole = platform.console.inputIsConsole();
     startup.outputIsConsole = platform.console.outputIsConsole();
     machine.screen.printToScreen = startup.outputIsConsole;
     // The break setting's counterpart (the terminal's interrupt key) is switched off by the
     // platform when it takes the terminal; the text cursor starts at the top of the window.
     machine.screen.textCursor = {1, 1};
-    machine.tones.reserveStorage();
     machine.show = ShowState{};
     machine.polls = 0;
     machine.tones.stopTones();
+    return startup;
+}
+
+// How a stretch of the program's work ended.
+enum class Outcome { ended, exitPathAsked, failed };
+
+// The one place the core's exceptions are caught.
+template <typename Work>
+Outcome runGuarded(Work&& work, std::optional<RunFailure>& failure) {
+    try {
+        work();
+    } catch (const RunFailure& caught) {
+        failure = caught;
+        return Outcome::failed;
+    } catch (const ProgramEnd&) {
+    } catch (const ExitRequest&) {
+        return Outcome::exitPathAsked;
+    }
+    return Outcome::ended;
 }
 
 // A stop signal or a closed window while the report or its prompt is on the way only cuts
-// them short: the end sequence still runs to its end.
+// them short: the end sequence still runs to its end. Returns whether `work` ran to its end.
 template <typename Work>
-void unlessStopped(Work&& work) {
+bool unlessStopped(Work&& work) {
     try {
         work();
+        return true;
     } catch (const ProgramEnd&) {
-    } catch (const ExitRequest&) {
+        return false;
     }
 }
 
-void writeReport(Machine& machine, const RunFailure& failure) {
-    writeConsoleText(machine.screen, "\r\n" + failureLine(failure) + "\r\n");
-}
-
-void endSequence(Machine& machine, bool afterFailure) {
+void endSequence(Machine& machine, const StartupSnapshot& startup, bool prompt) {
     machine.tones.stopTones();
-    machine.tones.releaseStorage();
-    const StartupSnapshot& startup = machine.startup;
-    if (afterFailure && startup.inputIsConsole && startup.outputIsConsole) {
+    if (prompt && startup.inputIsConsole && startup.outputIsConsole) {
         unlessStopped([&] {
             writeConsoleText(machine.screen, "\r\nHit any key to return to system");
             machine.platform.clock.spend(promptPause);
             machine.platform.keyboard.awaitKeyPress();
+            machine.leave.afterWait(Wait::keyPrompt);
             writeConsoleText(machine.screen, "\r\n");
         });
     }
@@ -71,22 +88,25 @@ void endSequence(Machine& machine, bool afterFailure) {
 
 int startProgram(const platform::Platform& platform, ShowObserver* observer,
                  ToneObserver* toneObserver) {
-    const auto machine = std::make_unique<Machine>(platform);
+    ExitPolicy policy(platform.reporter);
+    const auto machine = std::make_unique<Machine>(platform, policy);
     machine->observer = observer;
     machine->tones.observer = toneObserver;
-    bool failed = false;
-    try {
-        takeStock(*machine);
-        runShow(*machine);
-    } catch (const RunFailure& failure) {
-        failed = true;
-        if (observer != nullptr) observer->failed(failureLine(failure));
-        unlessStopped([&] { writeReport(*machine, failure); });
-    } catch (const ProgramEnd&) {
-    } catch (const ExitRequest&) {
-        // The window was closed before the show began: there is no show to leave.
+    const StartupSnapshot startup = takeStock(*machine);
+    std::optional<RunFailure> failure;
+    Outcome outcome = runGuarded([&] { runShow(*machine); }, failure);
+    // A closed window leaves as Escape would, wherever the show was.
+    if (outcome == Outcome::exitPathAsked) {
+        outcome = runGuarded([&] { runExitPath(*machine); }, failure);
     }
-    endSequence(*machine, failed);
+    bool reported = false;
+    if (outcome == Outcome::failed) {
+        policy.reportFailure();
+        if (observer != nullptr) observer->failed(failureLine(*failure));
+        reported = unlessStopped(
+            [&] { writeConsoleText(machine->screen, "\r\n" + failureLine(*failure) + "\r\n"); });
+    }
+    endSequence(*machine, startup, reported);
     return 0;
 }
 

@@ -9,7 +9,6 @@ namespace crescent {
 struct StartupSnapshot {
     bool inputIsConsole = true;
     bool outputIsConsole = true;
-    bool extendedKeyboard = true;
 };
 
 }  // namespace crescent

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "devices/numbers.h"
-#include "devices/pacing.h"
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
+#include "pacing/pacer.h"
 #include "screen/pixels.h"
 
 namespace crescent {

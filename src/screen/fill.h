@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "program/call_site.h"
+#include "failure/call_site.h"
 #include "screen/screen.h"
 
 namespace crescent {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "devices/pacing.h"
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
+#include "pacing/pacer.h"
 #include "screen/pixels.h"
 
 namespace crescent {

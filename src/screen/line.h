@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "program/call_site.h"
+#include "failure/call_site.h"
 #include "screen/screen.h"
 
 namespace crescent {

@@ -1,6 +1,6 @@
 #include "screen/modes.h"
 
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 #include "screen/palette.h"
 
 namespace crescent {
@@ -12,7 +12,6 @@ constexpr GraphicsCursor screenCentre{160, 100};
 // Both modes put the text grid on 25 rows with the window on rows 1 to 24 and the cursor home.
 void resetTextGrid(Screen& screen, std::uint8_t columns) {
     screen.columns = columns;
-    screen.rows = textRows;
     screen.windowTop = 1;
     screen.windowBottom = textRows - 1;
     screen.textCursor = {1, 1};

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "program/call_site.h"
+#include "failure/call_site.h"
 #include "screen/screen.h"
 
 namespace crescent {

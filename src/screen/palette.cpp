@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 
 namespace crescent {
 

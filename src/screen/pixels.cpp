@@ -1,7 +1,7 @@
 #include "screen/pixels.h"
 
 #include "devices/numbers.h"
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 
 namespace crescent {
 

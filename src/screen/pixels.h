@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "devices/pacing.h"
-#include "program/call_site.h"
-#include "program/run_failure.h"
+#include "failure/call_site.h"
+#include "failure/run_failure.h"
+#include "pacing/pacer.h"
 #include "screen/screen.h"
 
 namespace crescent {

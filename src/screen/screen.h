@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "devices/pacing.h"
+#include "pacing/pacer.h"
 #include "platform/platform.h"
 
 namespace crescent {
@@ -69,7 +69,6 @@ struct Screen {
     platform::PixelBytes pixels{};
     Palette palette{};
     std::uint8_t columns = maxTextColumns;
-    std::uint8_t rows = textRows;
     std::uint8_t windowTop = 1;
     std::uint8_t windowBottom = 24;
     TextCursor textCursor{};

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <span>
 
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 #include "screen/text_window.h"
 
 namespace crescent {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "program/call_site.h"
+#include "failure/call_site.h"
 #include "screen/screen.h"
 
 namespace crescent {

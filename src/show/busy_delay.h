@@ -1,7 +1,7 @@
 // The show's counted delay loop.
 #pragma once
 
-#include "program/machine.h"
+#include "show/machine.h"
 
 namespace crescent {
 

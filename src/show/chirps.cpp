@@ -1,6 +1,7 @@
 #include "devices/numbers.h"
 #include "devices/tone_engine.h"
 #include "show/check_keys.h"
+#include "show/checkpoint.h"
 #include "show/scenes.h"
 
 namespace crescent {

@@ -2,6 +2,7 @@
 #include "screen/palette.h"
 #include "show/busy_delay.h"
 #include "show/check_keys.h"
+#include "show/checkpoint.h"
 #include "show/scenes.h"
 
 namespace crescent {

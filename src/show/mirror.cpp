@@ -6,8 +6,8 @@
 #include "screen/pixels.h"
 #include "show/busy_delay.h"
 #include "show/check_keys.h"
+#include "show/checkpoint.h"
 #include "show/scenes.h"
-#include "show/single.h"
 
 namespace crescent {
 

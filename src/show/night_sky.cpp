@@ -4,7 +4,7 @@
 #include "screen/modes.h"
 #include "screen/palette.h"
 #include "screen/pixels.h"
-#include "show/check_keys.h"
+#include "show/checkpoint.h"
 #include "show/scenes.h"
 
 namespace crescent {

@@ -8,6 +8,7 @@
 #include "screen/text.h"
 #include "show/busy_delay.h"
 #include "show/check_keys.h"
+#include "show/checkpoint.h"
 #include "show/scenes.h"
 
 namespace crescent {

@@ -1,7 +1,7 @@
 // The show: its scenes in order, for ever.
 #pragma once
 
-#include "program/machine.h"
+#include "show/machine.h"
 
 namespace crescent {
 

@@ -1,7 +1,7 @@
 // The five scenes of one repetition of the show, in the order they run.
 #pragma once
 
-#include "program/machine.h"
+#include "show/machine.h"
 
 namespace crescent {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "failure/run_failure.h"
 #include "program/failure_report.h"
-#include "program/run_failure.h"
 
 namespace crescent::fuzzing {
 

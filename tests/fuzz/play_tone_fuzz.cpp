@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "devices/tone_engine.h"
+#include "failure/run_failure.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
-#include "program/run_failure.h"
 #include "test_machine.h"
 
 namespace crescent::fuzzing {

@@ -13,9 +13,9 @@
 
 #include "devices/key_string.h"
 #include "devices/poll_key.h"
+#include "failure/run_failure.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
-#include "program/run_failure.h"
 #include "test_machine.h"
 
 namespace crescent::fuzzing {
@@ -62,7 +62,7 @@ void checkResult(const KeyString& key, const Expected& expected) {
 }
 
 void fuzzKeyboard(FuzzInput& in, bool extendedKeyboard) {
-    TestMachine tm(platform::HeadlessPlatform::Options{.extendedKeyboard = extendedKeyboard});
+    TestMachine tm(headless::HeadlessPlatform::Options{.extendedKeyboard = extendedKeyboard});
     platform::Platform& platform = tm.machine.platform;
     std::deque<KeyEntry> model;
     while (!in.done()) {
@@ -90,7 +90,7 @@ void fuzzKeyboard(FuzzInput& in, bool extendedKeyboard) {
 }
 
 void fuzzRedirectedInput(FuzzInput& in) {
-    TestMachine tm(platform::HeadlessPlatform::Options{.inputIsConsole = false});
+    TestMachine tm(headless::HeadlessPlatform::Options{.inputIsConsole = false});
     platform::Platform& platform = tm.machine.platform;
     const std::string_view bytes = in.text(4096);
     tm.headless.feedInput(std::string(bytes));

@@ -14,10 +14,10 @@
 #include <optional>
 #include <string_view>
 
+#include "failure/run_failure.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "guarded_screen.h"
-#include "program/run_failure.h"
 #include "screen/circle.h"
 #include "screen/fill.h"
 #include "screen/line.h"
@@ -38,7 +38,7 @@ enum Part : unsigned {
     pixels = 1 << 0,
     palette = 1 << 1,
     mode = 1 << 2,
-    grid = 1 << 3,  // columns, rows and the text window
+    grid = 1 << 3,  // columns and the text window
     textCursor = 1 << 4,
     colours = 1 << 5,  // foreground and background
     graphicsCursor = 1 << 6,
@@ -52,7 +52,7 @@ struct Snapshot {
         : pixels(s.pixels),
           palette(s.palette),
           mode(s.mode),
-          grid{s.columns, s.rows, s.windowTop, s.windowBottom},
+          grid{s.columns, s.windowTop, s.windowBottom},
           textCursor(s.textCursor),
           colours{s.foreground, s.background},
           graphicsCursor(s.graphicsCursor),
@@ -81,7 +81,7 @@ struct Snapshot {
     platform::PixelBytes pixels;
     Palette palette;
     ScreenMode mode;
-    std::array<std::uint8_t, 4> grid;
+    std::array<std::uint8_t, 3> grid;
     TextCursor textCursor;
     std::array<std::uint8_t, 2> colours;
     GraphicsCursor graphicsCursor;
@@ -110,7 +110,7 @@ class ScreenFuzz {
 public:
     explicit ScreenFuzz(FuzzInput& in)
         : in_(in),
-          tm_(platform::HeadlessPlatform::Options{.displayAvailable = (in.byte() & 7) != 0}),
+          tm_(headless::HeadlessPlatform::Options{.displayAvailable = (in.byte() & 7) != 0}),
           guarded_(std::make_unique<GuardedScreen>(tm_.machine)),
           screen_(guarded_->screen) {
         screen_.printToScreen = (in_.byte() & 3) != 0;
@@ -156,7 +156,7 @@ private:
         check(s.mode == ScreenMode::text || s.mode == ScreenMode::graphics, "a known mode");
         check(s.columns == 40 || (s.columns == 80 && s.mode == ScreenMode::text),
               "40 columns, or 80 in the text mode");
-        check(s.rows == 25 && s.windowTop == 1 && s.windowBottom == 24, "the text window");
+        check(s.windowTop == 1 && s.windowBottom == 24, "the text window");
         check(s.textCursor.row >= 1 && s.textCursor.row <= 25, "the cursor's row");
         check(s.textCursor.column >= 1 && s.textCursor.column <= s.columns + 1,
               "the cursor's column");

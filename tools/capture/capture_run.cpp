@@ -9,10 +9,10 @@
 #include "capture/tsv_file.h"
 #include "capture/video_recorder.h"
 #include "devices/tone_engine.h"
+#include "failure/run_failure.h"
 #include "platform/headless/headless_platform.h"
-#include "program/machine.h"
-#include "program/run_failure.h"
 #include "program/start_program.h"
+#include "show/machine.h"
 #include "show/show_observer.h"
 
 namespace crescent::capture {
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // and ends the program after the last repetition.
 class CaptureObserver final : public ShowObserver, public ToneObserver {
 public:
-    CaptureObserver(const CaptureOptions& options, platform::HeadlessPlatform& headless)
+    CaptureObserver(const CaptureOptions& options, headless::HeadlessPlatform& headless)
         : options_(options),
           headless_(headless),
           checkpoints_(options.outDir / "checkpoints.tsv",
@@ -98,7 +98,7 @@ private:
     }
 
     const CaptureOptions& options_;
-    platform::HeadlessPlatform& headless_;
+    headless::HeadlessPlatform& headless_;
     TsvFile checkpoints_;
     TsvFile tones_;
     int repetitionsEnded_ = 0;
@@ -109,7 +109,7 @@ private:
 }  // namespace
 
 CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress) {
-    platform::HeadlessPlatform headless;
+    headless::HeadlessPlatform headless;
     CaptureObserver observer(options, headless);
     std::optional<VideoRecorder> video;
     if (options.video) {

@@ -9,7 +9,7 @@
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
 #include "capture/output_places.h"
-#include "platform/clock_units.h"
+#include "platform/time_units.h"
 
 using namespace crescent::capture;
 

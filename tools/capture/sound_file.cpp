@@ -6,7 +6,7 @@
 #include "capture/wav_file.h"
 #include "devices/speaker_timeline.h"
 #include "devices/square_wave.h"
-#include "platform/clock_units.h"
+#include "platform/time_units.h"
 
 namespace crescent::capture {
 

@@ -9,7 +9,7 @@ std::int64_t framesBy(std::int64_t units) {
 }
 
 VideoRecorder::VideoRecorder(const std::filesystem::path& path,
-                             const platform::HeadlessPlatform& headless, std::ostream* progress)
+                             const headless::HeadlessPlatform& headless, std::ostream* progress)
     : file_(path), headless_(headless), progress_(progress) {}
 
 void VideoRecorder::advance(const platform::TimerTime& time) {

@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "capture/y4m_file.h"
-#include "platform/clock_units.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/time_units.h"
 
 namespace crescent::capture {
 
@@ -19,7 +19,7 @@ std::int64_t framesBy(std::int64_t units);
 class VideoRecorder {
 public:
     // `progress`, when given, receives a progress line that is rewritten as the video grows.
-    VideoRecorder(const std::filesystem::path& path, const platform::HeadlessPlatform& headless,
+    VideoRecorder(const std::filesystem::path& path, const headless::HeadlessPlatform& headless,
                   std::ostream* progress);
 
     // The clock has advanced to `time`: writes every frame whose moment it has reached, all
@@ -34,7 +34,7 @@ private:
     void showProgress();
 
     Y4mFile file_;
-    const platform::HeadlessPlatform& headless_;
+    const headless::HeadlessPlatform& headless_;
     std::ostream* progress_;
     std::int64_t frames_ = 0;
 };

@@ -1,8 +1,8 @@
 #include "platform/desktop/audio_output.h"
 
-#include "platform/wall_time.h"
+#include "platform/time_units.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 namespace {
 
@@ -40,9 +40,9 @@ void AudioOutput::deviceRemoved(SDL_AudioDeviceID device) {
     if (device == device_) close();
 }
 
-void AudioOutput::change(std::int64_t period, std::uint16_t divisor) {
+void AudioOutput::change(const platform::SpeakerChange& change) {
     // A full ring means the device has stopped taking sound: the change is not heard.
-    if (device_ != 0) playback_->change(period, divisor);
+    if (device_ != 0) playback_->change(change);
 }
 
 void SDLCALL AudioOutput::callback(void* self, Uint8* stream, int length) {
@@ -52,7 +52,7 @@ void SDLCALL AudioOutput::callback(void* self, Uint8* stream, int length) {
 }
 
 void AudioOutput::fill(std::span<std::int16_t> samples) {
-    playback_->fill(samples, sampleAt(clock_.nanoseconds(), sampleRate_));
+    playback_->fill(samples, platform::sampleAt(clock_.nanoseconds(), sampleRate_));
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

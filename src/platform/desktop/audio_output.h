@@ -8,9 +8,9 @@
 #include <span>
 
 #include "platform/desktop/wall_clock.h"
-#include "platform/speaker_playback.h"
+#include "platform/realtime/speaker_playback.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 // The device plays the speaker a fixed latency behind the wall clock; a device that never
 // opens or goes away mid-run changes what is heard and nothing else.
@@ -28,8 +28,8 @@ public:
     // The device SDL calls `device` has been unplugged or lost.
     void deviceRemoved(SDL_AudioDeviceID device);
 
-    // From the start of engine period `period`, divisor `divisor` (0: silence).
-    void change(std::int64_t period, std::uint16_t divisor);
+    // The speaker's next change.
+    void change(const platform::SpeakerChange& change);
 
 private:
     static void SDLCALL callback(void* self, Uint8* stream, int length);
@@ -37,9 +37,9 @@ private:
 
     const WallClock& clock_;
     // Made when the device opens, at the rate it runs at.
-    std::optional<SpeakerPlayback> playback_;
+    std::optional<realtime::SpeakerPlayback> playback_;
     SDL_AudioDeviceID device_ = 0;
     std::int64_t sampleRate_ = 0;
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

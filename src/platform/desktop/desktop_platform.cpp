@@ -5,14 +5,13 @@
 #include <limits>
 #include <thread>
 
-#include "platform/cp437.h"
 #include "platform/desktop/event_pump.h"
 #include "platform/desktop/input_stream.h"
 #include "platform/desktop/signals.h"
-#include "platform/wall_time.h"
-#include "program/run_failure.h"
+#include "platform/realtime/cp437.h"
+#include "platform/time_units.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 namespace {
 
@@ -53,47 +52,40 @@ bool DesktopPlatform::openGraphics(const PixelBytes& pixels, const PaletteColour
 
 void DesktopPlatform::closeGraphics() {
     window_.close();
-    closeRequested_ = false;
 }
 
 void DesktopPlatform::awaitKeyPress() {
     if (window_.isOpen()) {
         keys_.clear();
-        closeRequested_ = false;
-        // Closing the window answers the prompt as well as a key does.
-        waitUntil(never, Leave::never, [this] { return !keys_.empty() || closeRequested_; });
+        // Closing the window answers the prompt as well as a key does: it is reported.
+        waitUntil(never, [this] { return !keys_.empty(); });
         keys_.clear();
     } else if (terminal_.inputIsTerminal()) {
         terminal_.awaitKey([this] {
             keepAlive(clock_.nanoseconds());
-            return !stopRequested();
+            return !reports().any();
         });
     }
     pace_.waited(clock_.nanoseconds());
-    // The prompt is the last thing the program waits for: from here on it only ends, and
-    // neither a signal nor a close of the window has anything left to interrupt.
-    endRequested_ = true;
-    exitRequested_ = true;
 }
 
 std::optional<std::uint8_t> DesktopPlatform::readInputByte() {
     const std::optional<std::uint8_t> byte = awaitInputByte([this] {
         keepAlive(clock_.nanoseconds());
-        leaveOnRequest();
-        return !stopRequested();
+        return !reports().any();
     });
     pace_.waited(clock_.nanoseconds());
     return byte;
 }
 
 void DesktopPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
-    const std::string text = cp437ToUtf8(bytes);
+    const std::string text = realtime::cp437ToUtf8(bytes);
     output_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 void DesktopPlatform::spend(std::int64_t nanoseconds) {
     const std::int64_t resumeAt = pace_.spend(nanoseconds, clock_.nanoseconds());
-    waitUntil(resumeAt, Leave::onRequest, [] { return false; });
+    waitUntil(resumeAt, [] { return false; });
 }
 
 std::int64_t DesktopPlatform::nowPeriod() const {
@@ -102,11 +94,16 @@ std::int64_t DesktopPlatform::nowPeriod() const {
 
 void DesktopPlatform::sleepUntilPeriod(std::int64_t period) {
     const std::int64_t resumeAt = pace_.reach(startOfPeriod(period), clock_.nanoseconds());
-    waitUntil(resumeAt, Leave::onRequest, [] { return false; });
+    waitUntil(resumeAt, [] { return false; });
+}
+
+Reports DesktopPlatform::reports() const {
+    return Reports{.stopAsked = stopRequested(), .windowClosed = closeRequested_};
 }
 
 void DesktopPlatform::keepAlive(std::int64_t now) {
     if (now >= nextPump_) {
+        // A close counts while the window it closes is there to see.
         if (pumpEvents(window_, keys_, audio_) == CloseRequest::window && window_.isOpen()) {
             closeRequested_ = true;
         }
@@ -117,31 +114,15 @@ void DesktopPlatform::keepAlive(std::int64_t now) {
     if (stopRequested()) audio_.close();
 }
 
-void DesktopPlatform::leaveOnRequest() {
-    if (stopRequested()) {
-        if (!endRequested_) {
-            endRequested_ = true;
-            endProgram();
-        }
-        return;
-    }
-    if (closeRequested_ && !exitRequested_) {
-        exitRequested_ = true;
-        requestExitPath();
-    }
-}
-
-void DesktopPlatform::waitUntil(std::int64_t deadline, Leave leave,
-                                const std::function<bool()>& done) {
+void DesktopPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
     for (;;) {
         const std::int64_t now = clock_.nanoseconds();
         keepAlive(now);
-        if (leave == Leave::onRequest) leaveOnRequest();
-        if (now >= deadline || stopRequested() || done()) return;
+        if (now >= deadline || reports().any() || done()) return;
         // Asleep, not spinning, until the next thing that needs doing.
         const std::int64_t wake = std::min({deadline, nextPump_, window_.nextPresentation()});
         std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
     }
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

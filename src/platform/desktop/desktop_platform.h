@@ -8,33 +8,35 @@
 
 #include "platform/desktop/audio_output.h"
 #include "platform/desktop/output_stream.h"
-#include "platform/show_pace.h"
 #include "platform/desktop/terminal.h"
-#include "platform/type_ahead.h"
 #include "platform/desktop/wall_clock.h"
 #include "platform/desktop/window.h"
 #include "platform/platform.h"
+#include "platform/realtime/show_pace.h"
+#include "platform/realtime/type_ahead.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
+
+using namespace platform;
 
 class DesktopPlatform final : private Display,
                               private Keyboard,
                               private Console,
                               private Clock,
-                              private Speaker {
+                              private Speaker,
+                              private Reporter {
 public:
     DesktopPlatform();
     ~DesktopPlatform() override;
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
-    Platform platform() { return Platform{*this, *this, *this, *this, *this}; }
+    Platform platform() { return Platform{*this, *this, *this, *this, *this, *this}; }
 
 private:
     bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
     void closeGraphics() override;
     void invalidate() override { window_.invalidate(); }
-    std::string failureReason() const override { return window_.failure(); }
 
     std::optional<KeyEntry> takeKey() override { return keys_.take(); }
     bool isExtendedKind() const override { return true; }
@@ -50,21 +52,16 @@ private:
     std::int64_t nowPeriod() const override;
     void sleepUntilPeriod(std::int64_t period) override;
 
-    void change(std::int64_t period, std::uint16_t divisor) override {
-        audio_.change(period, divisor);
-    }
+    void change(const SpeakerChange& change) override { audio_.change(change); }
+
+    Reports reports() const override;
 
     // Reads the window's events when they are due and presents a waiting change when the
     // display's refresh is; a stop signal silences the sound at once.
     void keepAlive(std::int64_t now);
-    // Leaves the show the first time a stop signal or a close of the window is seen: through
-    // `endProgram` and `requestExitPath`, each at most once.
-    void leaveOnRequest();
-    // Keeps alive, sleeping between, until the wall clock reaches `deadline` or `done` holds;
-    // with `Leave::onRequest` it leaves the show meanwhile if asked to. Once a stop signal has
-    // come, nothing waits any more: the program is to end promptly.
-    enum class Leave { onRequest, never };
-    void waitUntil(std::int64_t deadline, Leave leave, const std::function<bool()>& done);
+    // Keeps alive, sleeping between, until the wall clock reaches `deadline` or `done` holds.
+    // Once anything is reported nothing waits any more: the program has it to answer.
+    void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
 
     // Declared first, so it is made first and goes last: the signal handlers and SDL itself.
     struct Session {
@@ -76,14 +73,12 @@ private:
     Terminal terminal_;
     OutputStream output_;
     WallClock clock_;
-    ShowPace pace_;
-    TypeAhead keys_;
+    realtime::ShowPace pace_;
+    realtime::TypeAhead keys_;
     Window window_{clock_};
     AudioOutput audio_{clock_};
     std::int64_t nextPump_ = 0;
     bool closeRequested_ = false;
-    bool endRequested_ = false;
-    bool exitRequested_ = false;
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -2,11 +2,11 @@
 
 #include "platform/desktop/sdl_keys.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 namespace {
 
-void pressKey(const SDL_KeyboardEvent& event, Window& window, TypeAhead& keys) {
+void pressKey(const SDL_KeyboardEvent& event, Window& window, realtime::TypeAhead& keys) {
     const SDL_Scancode key = event.keysym.scancode;
     const std::uint16_t modifiers = event.keysym.mod;
     if (isFullscreenToggle(key, modifiers)) {
@@ -14,12 +14,13 @@ void pressKey(const SDL_KeyboardEvent& event, Window& window, TypeAhead& keys) {
         if (event.repeat == 0) window.toggleFullscreen();
         return;
     }
-    if (const std::optional<KeyEntry> entry = pcKeyEntry(key, modifiers)) keys.type(*entry);
+    if (const std::optional<platform::KeyEntry> entry = pcKeyEntry(key, modifiers))
+        keys.type(*entry);
 }
 
 }  // namespace
 
-CloseRequest pumpEvents(Window& window, TypeAhead& keys, AudioOutput& audio) {
+CloseRequest pumpEvents(Window& window, realtime::TypeAhead& keys, AudioOutput& audio) {
     CloseRequest request = CloseRequest::none;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -48,4 +49,4 @@ CloseRequest pumpEvents(Window& window, TypeAhead& keys, AudioOutput& audio) {
     return request;
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

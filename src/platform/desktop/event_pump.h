@@ -2,10 +2,10 @@
 #pragma once
 
 #include "platform/desktop/audio_output.h"
-#include "platform/type_ahead.h"
 #include "platform/desktop/window.h"
+#include "platform/realtime/type_ahead.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 enum class CloseRequest { none, window };
 
@@ -13,6 +13,6 @@ enum class CloseRequest { none, window };
 // PC would queue them, Alt+Enter switches the window to and from full screen, exposure and
 // resizing have the picture presented again, and a lost audio device is let go. Tells whether
 // the user asked the window to close.
-CloseRequest pumpEvents(Window& window, TypeAhead& keys, AudioOutput& audio);
+CloseRequest pumpEvents(Window& window, realtime::TypeAhead& keys, AudioOutput& audio);
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 std::optional<std::uint8_t> awaitInputByte(const std::function<bool()>& keepWaiting) {
     for (;;) {
@@ -25,4 +25,4 @@ std::optional<std::uint8_t> awaitInputByte(const std::function<bool()>& keepWait
     }
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 void OutputStream::write(std::span<const std::uint8_t> bytes) {
     while (!failed_ && !bytes.empty()) {
@@ -17,4 +17,4 @@ void OutputStream::write(std::span<const std::uint8_t> bytes) {
     }
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 class OutputStream {
 public:
@@ -17,4 +17,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -4,7 +4,10 @@
 
 #include "platform/platform.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
+
+using platform::screenHeight;
+using platform::screenWidth;
 
 namespace {
 
@@ -32,4 +35,4 @@ PictureLayout pictureLayout(int width, int height) {
     return layout;
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -1,7 +1,7 @@
 // Where the 320x200 picture goes in a window of a given size, and how it is scaled there.
 #pragma once
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 struct PictureLayout {
     // The 4:3 rectangle the picture fills, centred; the window's other pixels are black bars.
@@ -19,4 +19,4 @@ struct PictureLayout {
 // For a window of `width` x `height` pixels (each at least 1).
 PictureLayout pictureLayout(int width, int height);
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

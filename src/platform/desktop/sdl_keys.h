@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/pc_keyboard.h"
+#include "platform/realtime/pc_keyboard.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 // The entry the PC would queue for the key SDL calls `key`, with SDL's KMOD_ bits `modifiers`.
-std::optional<KeyEntry> pcKeyEntry(SDL_Scancode key, std::uint16_t modifiers);
+std::optional<platform::KeyEntry> pcKeyEntry(SDL_Scancode key, std::uint16_t modifiers);
 
 // Alt+Enter, on either Enter key: the window's own combination, which switches between a
 // window and the full screen. Its PC entries are ones the show's keyboard poll drops anyway.
 bool isFullscreenToggle(SDL_Scancode key, std::uint16_t modifiers);
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -5,7 +5,7 @@
 
 #include "platform/desktop/terminal.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 namespace {
 
@@ -41,4 +41,4 @@ bool stopRequested() {
     return stopFlag.load(std::memory_order_relaxed);
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

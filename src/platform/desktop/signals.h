@@ -1,7 +1,7 @@
 // The signals that end the program in order, and the ones it must survive or clean up after.
 #pragma once
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 // SIGINT, SIGTERM and SIGHUP only set a flag, read by the platform at its next pacing point or
 // wait slice; SIGPIPE is ignored, so a closed output pipe is an error code, not a death. A crash
@@ -10,4 +10,4 @@ void installSignalHandlers();
 
 bool stopRequested();
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

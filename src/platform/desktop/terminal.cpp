@@ -7,7 +7,7 @@
 
 #include "platform/desktop/input_stream.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 namespace {
 
@@ -41,4 +41,4 @@ void Terminal::restore() {
     tcsetattr(STDIN_FILENO, TCSANOW, &startupSettings);
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 // While the program runs, a terminal on standard input neither echoes what is typed nor acts
 // on its interrupt, suspend, quit and stop keys: the break key does not stop the show, and a key
@@ -34,4 +34,4 @@ private:
     const bool outputIsTerminal_;
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -1,6 +1,6 @@
 #include "platform/desktop/wall_clock.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 std::int64_t WallClock::nanoseconds() const {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
@@ -8,4 +8,4 @@ std::int64_t WallClock::nanoseconds() const {
         .count();
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 class WallClock {
 public:
@@ -16,4 +16,4 @@ private:
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -7,9 +7,12 @@
 #include "platform/colour_widening.h"
 #include "platform/desktop/picture_layout.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 namespace {
+
+using platform::screenHeight;
+using platform::screenWidth;
 
 // Three times 320 wide and 3.6 times 200 high: the picture at 4:3, as a 4:3 monitor showed it.
 constexpr int startWidth = 960;
@@ -27,7 +30,7 @@ bool Window::fail(const char* what) {
     return false;
 }
 
-bool Window::open(const PixelBytes& pixels, const PaletteColours& palette) {
+bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette) {
     if (isOpen()) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open the display");
     window_ =
@@ -114,7 +117,7 @@ void Window::draw() {
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_, nullptr, &texels, &pitch) == 0) {
-        convertToArgb(*pixels_, *palette_, texels, pitch);
+        platform::convertToArgb(*pixels_, *palette_, texels, pitch);
         SDL_UnlockTexture(picture_);
     }
 
@@ -139,4 +142,4 @@ void Window::toggleFullscreen() {
     changed_ = true;
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

@@ -9,7 +9,7 @@
 #include "platform/desktop/wall_clock.h"
 #include "platform/platform.h"
 
-namespace crescent::platform {
+namespace crescent::desktop {
 
 // The picture is scaled sharply: first by whole numbers of pixels, nearest neighbour, to an
 // intermediate texture at least as large as the picture's place on screen, then by one linear
@@ -24,7 +24,7 @@ public:
 
     // Opens the window showing `pixels` through `palette`, both read at every presentation.
     // Returns false, with the cause in `failure()`, when there is no display to open it on.
-    bool open(const PixelBytes& pixels, const PaletteColours& palette);
+    bool open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette);
     void close();
     bool isOpen() const { return window_ != nullptr; }
     const std::string& failure() const { return failure_; }
@@ -45,8 +45,8 @@ private:
     void draw();
 
     const WallClock& clock_;
-    const PixelBytes* pixels_ = nullptr;
-    const PaletteColours* palette_ = nullptr;
+    const platform::PixelBytes* pixels_ = nullptr;
+    const platform::PaletteColours* palette_ = nullptr;
     std::string failure_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -60,4 +60,4 @@ private:
     std::int64_t nextPresentation_ = 0;
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::desktop

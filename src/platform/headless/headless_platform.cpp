@@ -1,6 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
-namespace crescent::platform {
+namespace crescent::headless {
 
 bool HeadlessPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
     if (!options_.displayAvailable) return false;
@@ -22,13 +22,15 @@ std::optional<KeyEntry> HeadlessPlatform::takeKey() {
 }
 
 void HeadlessPlatform::awaitKeyPress() {
+    waitBegins(Wait::keyPrompt);
     // Scripted keys would otherwise leak into the prompt's wait: it takes none and never blocks.
     keys_.clear();
     ++keyPrompts_;
 }
 
 std::optional<std::uint8_t> HeadlessPlatform::readInputByte() {
-    if (input_.empty()) return std::nullopt;
+    waitBegins(Wait::inputRead);
+    if (input_.empty() || reports_.any()) return std::nullopt;
     const auto byte = static_cast<std::uint8_t>(input_.front());
     input_.pop_front();
     return byte;
@@ -43,17 +45,15 @@ void HeadlessPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
 }
 
 void HeadlessPlatform::spend(std::int64_t nanoseconds) {
+    waitBegins(Wait::drawing);
     time_.addNanoseconds(nanoseconds);
     if (afterAdvance) afterAdvance(time_);
 }
 
 void HeadlessPlatform::sleepUntilPeriod(std::int64_t period) {
+    waitBegins(Wait::toneWait);
     time_.advanceTo(period * timerUnitsPerPeriod);
     if (afterAdvance) afterAdvance(time_);
 }
 
-void HeadlessPlatform::change(std::int64_t period, std::uint16_t divisor) {
-    speakerChanges_.push_back({period, divisor});
-}
-
-}  // namespace crescent::platform
+}  // namespace crescent::headless

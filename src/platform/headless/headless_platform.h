@@ -7,19 +7,22 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "platform/clock_units.h"
+#include "failure/leave_check.h"
 #include "platform/platform.h"
+#include "platform/time_units.h"
 
-namespace crescent::platform {
+namespace crescent::headless {
+
+using namespace platform;
 
 class HeadlessPlatform final : private Display,
                                private Keyboard,
                                private Console,
                                private Clock,
-                               private Speaker {
+                               private Speaker,
+                               private Reporter {
 public:
     struct Options {
         bool displayAvailable = true;
@@ -31,7 +34,7 @@ public:
     HeadlessPlatform() : HeadlessPlatform(Options{}) {}
     explicit HeadlessPlatform(Options options) : options_(options) {}
 
-    Platform platform() { return Platform{*this, *this, *this, *this, *this}; }
+    Platform platform() { return Platform{*this, *this, *this, *this, *this, *this}; }
 
     // Keys: entries typed into the type-ahead queue, oldest first.
     void typeKey(KeyEntry entry) { keys_.push_back(entry); }
@@ -61,11 +64,20 @@ public:
     // Speaker: every change, in order.
     const std::vector<SpeakerChange>& speakerChanges() const { return speakerChanges_; }
 
+    // Reports: what the test says has happened outside the show, added to what was before;
+    // and a hook called as each wait begins (a clock's spend or sleep, an input read, the key
+    // prompt), where a test can report something in the middle of exactly that wait.
+    void report(const Reports& happened) {
+        reports_.stopAsked |= happened.stopAsked;
+        reports_.windowClosed |= happened.windowClosed;
+        reports_.displayLost |= happened.displayLost;
+    }
+    std::function<void(Wait)> beforeWait;
+
 private:
     bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
     void closeGraphics() override;
     void invalidate() override { ++invalidations_; }
-    std::string failureReason() const override { return "no display in this test"; }
 
     std::optional<KeyEntry> takeKey() override;
     bool isExtendedKind() const override { return options_.extendedKeyboard; }
@@ -81,7 +93,12 @@ private:
     std::int64_t nowPeriod() const override { return time_.period(); }
     void sleepUntilPeriod(std::int64_t period) override;
 
-    void change(std::int64_t period, std::uint16_t divisor) override;
+    void change(const SpeakerChange& change) override { speakerChanges_.push_back(change); }
+
+    Reports reports() const override { return reports_; }
+    void waitBegins(Wait wait) {
+        if (beforeWait) beforeWait(wait);
+    }
 
     Options options_;
     std::deque<KeyEntry> keys_;
@@ -94,6 +111,7 @@ private:
     std::int64_t invalidations_ = 0;
     TimerTime time_;
     std::vector<SpeakerChange> speakerChanges_;
+    Reports reports_;
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::headless

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace crescent::platform {
+namespace crescent::web {
 
 class PageClock {
 public:
@@ -37,4 +37,4 @@ private:
     std::optional<double> hiddenSince_;
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::web

@@ -3,11 +3,15 @@
 #include <array>
 #include <utility>
 
-namespace crescent::platform {
+namespace crescent::web {
 
 namespace {
 
 using enum KeyPosition;
+using realtime::digitKey;
+using realtime::functionKey;
+using realtime::keypadDigitKey;
+using realtime::letterKey;
 
 // The codes that are not in a run of letters, digits or function keys.
 constexpr auto namedCodes = std::to_array<std::pair<std::string_view, KeyPosition>>({
@@ -142,4 +146,4 @@ bool leftToBrowser(KeyPosition position, int modifierBits) {
     return false;
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::web

@@ -4,9 +4,12 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/pc_keyboard.h"
+#include "platform/realtime/pc_keyboard.h"
 
-namespace crescent::platform {
+namespace crescent::web {
+
+using realtime::KeyModifiers;
+using realtime::KeyPosition;
 
 // The position the browser names by a key event's `code` ("KeyA", "Digit1", "Numpad7",
 // "ShiftLeft" and so on), or nothing for a code no PC keyboard has.
@@ -29,4 +32,4 @@ KeyModifiers keyModifiersOf(int bits);
 // it always does, and the show never sees them.
 bool leftToBrowser(KeyPosition position, int modifierBits);
 
-}  // namespace crescent::platform
+}  // namespace crescent::web

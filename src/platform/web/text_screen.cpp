@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "platform/realtime/cp437.h"
 
-namespace crescent::platform {
+namespace crescent::web {
 
 void TextScreen::write(std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) {
@@ -50,10 +50,10 @@ std::string TextScreen::utf8() const {
         const auto end = std::find_if(line.rbegin(), line.rend(), [](std::uint8_t c) {
                              return c != ' ';
                          }).base();
-        text += cp437ToUtf8({line.begin(), end});
+        text += realtime::cp437ToUtf8({line.begin(), end});
         if (r < rows - 1) text += '\n';
     }
     return text;
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::web

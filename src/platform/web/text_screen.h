@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace crescent::platform {
+namespace crescent::web {
 
 class TextScreen {
 public:
@@ -35,4 +35,4 @@ private:
     }
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::web

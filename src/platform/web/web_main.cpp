@@ -12,7 +12,7 @@
 
 namespace {
 
-crescent::platform::WebPlatform page;
+crescent::web::WebPlatform page;
 
 // Where the page writes a key event's code, NUL-terminated, before calling crescent_key_down.
 // Every code a PC keyboard has is far shorter; a longer one is simply no key of ours.

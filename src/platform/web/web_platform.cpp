@@ -7,11 +7,11 @@
 #include <limits>
 
 #include "platform/colour_widening.h"
-#include "platform/wall_time.h"
+#include "platform/time_units.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/page_keys.h"
 
-namespace crescent::platform {
+namespace crescent::web {
 
 namespace {
 
@@ -33,7 +33,8 @@ std::int64_t WebPlatform::now() const {
 bool WebPlatform::pageKeyDown(std::string_view code, int modifierBits) {
     const std::optional<KeyPosition> position = keyPositionOf(code);
     if (!position || leftToBrowser(*position, modifierBits)) return false;
-    if (const std::optional<KeyEntry> entry = pcKeyEntry(*position, keyModifiersOf(modifierBits))) {
+    if (const std::optional<KeyEntry> entry =
+            realtime::pcKeyEntry(*position, keyModifiersOf(modifierBits))) {
         keys_.type(*entry);
     }
     return true;
@@ -76,7 +77,7 @@ void WebPlatform::updatePlayback() {
     if (playback_) return;
     playback_.emplace(static_cast<int>(sampleRate_), blockFrames_);
     // What the speaker sounds already, it sounds from the first sample on.
-    if (lastChange_) playback_->change(lastChange_->period, lastChange_->divisor);
+    if (lastChange_) playback_->change(*lastChange_);
 }
 
 const float* WebPlatform::pageSound(int frames) {
@@ -96,7 +97,7 @@ bool WebPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& p
     if (crescent_page_open_graphics() == 0) {
         // The show reports the failure as the PC would; this line, in the browser's console,
         // says what really went wrong.
-        std::fprintf(stderr, "crescent: %s\n", failureReason().c_str());
+        std::fputs("crescent: the page has no 2D canvas to draw on\n", stderr);
         return false;
     }
     pixels_ = &pixels;
@@ -110,10 +111,6 @@ void WebPlatform::closeGraphics() {
     crescent_page_close_graphics();
     pixels_ = nullptr;
     palette_ = nullptr;
-}
-
-std::string WebPlatform::failureReason() const {
-    return "the page has no 2D canvas to draw on";
 }
 
 void WebPlatform::awaitKeyPress() {
@@ -146,9 +143,9 @@ void WebPlatform::sleepUntilPeriod(std::int64_t period) {
     waitUntil(pace_.reach(startOfPeriod(period), now()), [] { return false; });
 }
 
-void WebPlatform::change(std::int64_t period, std::uint16_t divisor) {
-    lastChange_ = SpeakerChange{period, divisor};
-    if (playback_) playback_->change(period, divisor);
+void WebPlatform::change(const SpeakerChange& change) {
+    lastChange_ = change;
+    if (playback_) playback_->change(change);
 }
 
 void WebPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
@@ -165,4 +162,4 @@ void WebPlatform::sleepFor(std::int64_t nanoseconds) {
     lastYield_ = now();
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::web

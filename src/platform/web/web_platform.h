@@ -14,25 +14,28 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "platform/show_pace.h"
-#include "platform/speaker_playback.h"
-#include "platform/type_ahead.h"
+#include "platform/realtime/show_pace.h"
+#include "platform/realtime/speaker_playback.h"
+#include "platform/realtime/type_ahead.h"
 #include "platform/web/page_clock.h"
 #include "platform/web/text_screen.h"
 
-namespace crescent::platform {
+namespace crescent::web {
+
+using namespace platform;
 
 class WebPlatform final : private Display,
                           private Keyboard,
                           private Console,
                           private Clock,
-                          private Speaker {
+                          private Speaker,
+                          private Reporter {
 public:
     WebPlatform();
     WebPlatform(const WebPlatform&) = delete;
     WebPlatform& operator=(const WebPlatform&) = delete;
 
-    Platform platform() { return Platform{*this, *this, *this, *this, *this}; }
+    Platform platform() { return Platform{*this, *this, *this, *this, *this, *this}; }
 
     // A key went down: `code` is the event's physical key name and `modifierBits` its
     // PageModifierBits. Returns whether the page should keep the key from the browser.
@@ -58,7 +61,6 @@ private:
     bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
     void closeGraphics() override;
     void invalidate() override { changed_ = true; }
-    std::string failureReason() const override;
 
     std::optional<KeyEntry> takeKey() override { return keys_.take(); }
     bool isExtendedKind() const override { return true; }
@@ -76,7 +78,10 @@ private:
     std::int64_t nowPeriod() const override;
     void sleepUntilPeriod(std::int64_t period) override;
 
-    void change(std::int64_t period, std::uint16_t divisor) override;
+    void change(const SpeakerChange& change) override;
+
+    // A page has no signals to stop it and no window to close: nothing is ever reported.
+    Reports reports() const override { return {}; }
 
     // Nanoseconds since the platform was made, on the page's monotonic clock.
     std::int64_t now() const;
@@ -90,8 +95,8 @@ private:
 
     PageClock clock_;
     std::int64_t lastYield_ = 0;
-    ShowPace pace_;
-    TypeAhead keys_;
+    realtime::ShowPace pace_;
+    realtime::TypeAhead keys_;
     TextScreen text_;
 
     const PixelBytes* pixels_ = nullptr;
@@ -99,7 +104,7 @@ private:
     bool changed_ = false;
     std::array<std::uint32_t, pixelCount> rgba_{};
 
-    std::optional<SpeakerPlayback> playback_;
+    std::optional<realtime::SpeakerPlayback> playback_;
     bool soundRunning_ = false;
     std::int64_t sampleRate_ = 0;
     int blockFrames_ = 0;
@@ -108,4 +113,4 @@ private:
     std::array<float, largestSoundBlock> sound_{};
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::web

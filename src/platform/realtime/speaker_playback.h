@@ -8,7 +8,7 @@
 #include "devices/speaker_timeline.h"
 #include "devices/square_wave.h"
 
-namespace crescent::platform {
+namespace crescent::realtime {
 
 // Sample k of the stream is the speaker at wall time (k / rate - latency), counted from the
 // first block asked for. The engine never waits for the sound, so a device that stalls or
@@ -20,11 +20,9 @@ public:
     SpeakerPlayback(const SpeakerPlayback&) = delete;
     SpeakerPlayback& operator=(const SpeakerPlayback&) = delete;
 
-    // The show's side: from the start of engine period `period`, divisor `divisor` (0: silence).
-    // A full ring means the sound has stopped being taken: the change is not heard.
-    void change(std::int64_t period, std::uint16_t divisor) {
-        timeline_.push(SpeakerChange{period, divisor});
-    }
+    // The show's side: the speaker's next change. A full ring means the sound has stopped
+    // being taken: the change is not heard.
+    void change(const platform::SpeakerChange& change) { timeline_.push(change); }
 
     // The sound's side: the next `samples.size()` samples, when the wall clock stands at sample
     // `now` of the stream's rate.
@@ -39,4 +37,4 @@ private:
     std::int64_t delay_ = 0;
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::realtime

@@ -3,6 +3,6 @@
 #include "program/start_program.h"
 
 int main() {
-    crescent::platform::DesktopPlatform desktop;
+    crescent::desktop::DesktopPlatform desktop;
     return crescent::startProgram(desktop.platform());
 }

@@ -1,4 +1,5 @@
-// The run-time failures a service can raise, and the orderly end of the program.
+// The run-time failures a service can raise, and the orderly ways out of the program: what
+// every layer of the core may throw.
 //
 // No service returns an error: one that cannot go on throws, and only `startProgram` catches,
 // writes the report and runs the end sequence.
@@ -7,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "program/call_site.h"
+#include "failure/call_site.h"
 
 namespace crescent {
 
@@ -28,8 +29,8 @@ struct RunFailure {
 // Thrown by `endProgram`: the show is over and the end sequence is to run.
 struct ProgramEnd {};
 
-// Thrown by a platform when the user closes the window: the show takes its exit path at once,
-// as if Escape had been read.
+// Thrown when the user has closed the window: the show takes its exit path at once, as if
+// Escape had been read.
 struct ExitRequest {};
 
 [[noreturn]] inline void raiseFailure(FailureCode code, CallSite site) {

@@ -1,4 +1,4 @@
-#include "program/run_failure.h"
+#include "failure/run_failure.h"
 
 namespace crescent {
 

@@ -1,8 +1,8 @@
-#include "platform/cp437.h"
+#include "platform/realtime/cp437.h"
 
 #include <array>
 
-namespace crescent::platform {
+namespace crescent::realtime {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string cp437ToUtf8(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::realtime

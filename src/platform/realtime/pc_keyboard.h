@@ -7,7 +7,9 @@
 
 #include "platform/platform.h"
 
-namespace crescent::platform {
+namespace crescent::realtime {
+
+using platform::KeyEntry;
 
 // Positions on the keyboard, numbered as USB keyboards number them (usage page 7). SDL's
 // scan codes use the same numbers, and the browser's key codes name the same positions.
@@ -102,4 +104,4 @@ struct KeyModifiers {
 // PC; Caps Lock turns Shift round for letters, Num Lock for the keypad.
 std::optional<KeyEntry> pcKeyEntry(KeyPosition position, KeyModifiers modifiers);
 
-}  // namespace crescent::platform
+}  // namespace crescent::realtime

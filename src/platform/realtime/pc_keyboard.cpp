@@ -1,8 +1,8 @@
-#include "platform/pc_keyboard.h"
+#include "platform/realtime/pc_keyboard.h"
 
 #include <array>
 
-namespace crescent::platform {
+namespace crescent::realtime {
 
 namespace {
 
@@ -228,4 +228,4 @@ std::optional<KeyEntry> pcKeyEntry(KeyPosition position, KeyModifiers modifiers)
     return modifiers.shift != lockOn(row->lock, modifiers) ? row->shifted : row->plain;
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::realtime

@@ -1,6 +1,6 @@
-#include "platform/speaker_playback.h"
+#include "platform/realtime/speaker_playback.h"
 
-namespace crescent::platform {
+namespace crescent::realtime {
 
 namespace {
 
@@ -32,4 +32,4 @@ void SpeakerPlayback::fill(std::span<std::int16_t> samples, std::int64_t now) {
     renderer_.render(samples);
 }
 
-}  // namespace crescent::platform
+}  // namespace crescent::realtime

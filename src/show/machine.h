@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "devices/numbers.h"
-#include "devices/pacing.h"
 #include "devices/tone_engine.h"
+#include "failure/leave_check.h"
+#include "pacing/pacer.h"
 #include "platform/platform.h"
-#include "program/startup_snapshot.h"
 #include "screen/screen.h"
 #include "show/show_observer.h"
 #include "show/show_state.h"
@@ -15,22 +15,24 @@
 namespace crescent {
 
 struct Machine {
-    explicit Machine(const platform::Platform& platform)
+    // `leave` answers the platform's reports at every wait: the program frame's exit policy.
+    Machine(const platform::Platform& platform, LeaveCheck& leave)
         : platform(platform),
-          tones(platform.clock, platform.speaker),
-          pacer(platform.clock, tones),
+          leave(leave),
+          tones(platform.clock, platform.speaker, leave),
+          pacer(platform.clock, tones, leave),
           screen(platform.display, platform.console, pacer) {}
 
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
     platform::Platform platform;
+    LeaveCheck& leave;
     ToneEngine tones;
     Pacer pacer;
     Screen screen;
     RandomState random;
     ShowState show;
-    StartupSnapshot startup;
     std::int64_t polls = 0;  // key polls so far, for observers
     ShowObserver* observer = nullptr;
 };

@@ -8,7 +8,9 @@
 
 #include "platform/platform.h"
 
-namespace crescent::platform {
+namespace crescent::realtime {
+
+using platform::KeyEntry;
 
 class TypeAhead {
 public:
@@ -37,4 +39,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace crescent::platform
+}  // namespace crescent::realtime

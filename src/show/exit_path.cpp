@@ -1,0 +1,17 @@
+#include "show/exit_path.h"
+
+#include "failure/run_failure.h"
+#include "screen/modes.h"
+#include "screen/text.h"
+
+namespace crescent {
+
+void runExitPath(Machine& machine) {
+    Screen& screen = machine.screen;
+    setScreenMode(screen, 0);
+    setTextWidth(screen, 80);
+    printText(screen, creditLine);
+    endProgram();
+}
+
+}  // namespace crescent

@@ -371,27 +371,6 @@ TEST(CaptureFiles, WavHeaderDescribesMono16BitPcm) {
     EXPECT_EQ(littleEndian(bytes, 48, 2), 9000u);
 }
 
-TEST(CaptureFiles, SoundAndVideoLengthsFollowTheVirtualClock) {
-    constexpr std::int64_t second = platform::timerUnitsPerSecond;
-    const struct {
-        std::int64_t units, samples, frames;
-    } cases[] = {
-        {0, 0, 1},
-        {1, 1, 1},
-        // 1/70 s lies between these two (685.7 samples in).
-        {second / 70, 686, 1},
-        {second / 70 + 1, 686, 2},
-        {second - 1, 48000, 70},
-        {second, 48000, 71},
-        {second + 1, 48001, 71},
-        {3600 * second, 3600 * 48000, 3600 * 70 + 1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(samplesBefore(c.units, 48000), c.samples) << c.units;
-        EXPECT_EQ(framesBy(c.units), c.frames) << c.units;
-    }
-}
-
 // ---- Runs of the show -----------------------------------------------------------------------
 
 const std::vector<std::string> moments{"bars",    "backdrop", "fan",  "wipe", "mirror1",
@@ -473,7 +452,7 @@ TEST(CaptureRuns, WithoutKeysOneRepetitionWritesEveryMoment) {
 
     expectTwentyGroupsOfChirps(readTsv(out / "tones.tsv"));
     EXPECT_EQ(fs::file_size(out / "sound.wav"),
-              44 + 2 * static_cast<std::uintmax_t>(samplesBefore(summary.endUnits, 48000)));
+              44 + 2 * static_cast<std::uintmax_t>(platform::samplesBefore(summary.endUnits, 48000)));
 }
 
 // Keys at a few polls over two repetitions:
@@ -532,7 +511,7 @@ TEST(CaptureRuns, TheSoundLastsTheRunAndSoundsEveryChirpOnItsPeriods) {
     const SkippingRun& run = skippingRun();
     const std::string wav = readFile(run.out / "sound.wav");
     ASSERT_GE(wav.size(), 44u);
-    const std::int64_t samples = samplesBefore(run.summary.endUnits, 48000);
+    const std::int64_t samples = platform::samplesBefore(run.summary.endUnits, 48000);
     EXPECT_EQ(run.summary.samples, samples);
     ASSERT_EQ(wav.size(), 44u + 2u * static_cast<std::size_t>(samples));
     EXPECT_EQ(littleEndian(wav, 24, 4), 48000u);

@@ -14,14 +14,6 @@ namespace {
 constexpr std::int64_t blockSamples = 4800;
 }
 
-std::int64_t samplesBefore(std::int64_t units, int sampleRate) {
-    // Split into whole seconds and the rest, so the product stays within 64 bits however long
-    // the run.
-    constexpr std::int64_t perSecond = platform::timerUnitsPerSecond;
-    const std::int64_t rest = units % perSecond * sampleRate;
-    return units / perSecond * sampleRate + (rest + perSecond - 1) / perSecond;
-}
-
 std::int64_t writeSound(const std::filesystem::path& path,
                         std::span<const platform::SpeakerChange> changes, std::int64_t endUnits) {
     // The run is over, so the whole timeline fits into one ring before rendering starts.
@@ -30,7 +22,7 @@ std::int64_t writeSound(const std::filesystem::path& path,
         timeline.push(SpeakerChange{change.period, change.divisor});
     }
     SquareWaveRenderer renderer(timeline, soundSampleRate);
-    const std::int64_t total = samplesBefore(endUnits, soundSampleRate);
+    const std::int64_t total = platform::samplesBefore(endUnits, soundSampleRate);
     WavFile wav(path, soundSampleRate, total);
     std::array<std::int16_t, blockSamples> block{};
     while (renderer.samplesRendered() < total) {

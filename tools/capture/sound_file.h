@@ -12,10 +12,6 @@ namespace crescent::capture {
 
 inline constexpr int soundSampleRate = 48000;
 
-// How many samples begin before timer time `units` (in thousandths of a timer count):
-// ceil(units x sampleRate / units per second).
-std::int64_t samplesBefore(std::int64_t units, int sampleRate);
-
 // Renders the changes from the clock's start up to timer time `endUnits` at soundSampleRate
 // as 16-bit mono PCM. Returns the number of samples written.
 std::int64_t writeSound(const std::filesystem::path& path,

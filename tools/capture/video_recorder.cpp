@@ -4,16 +4,12 @@
 
 namespace crescent::capture {
 
-std::int64_t framesBy(std::int64_t units) {
-    return units * videoFramesPerSecond / platform::timerUnitsPerSecond + 1;
-}
-
 VideoRecorder::VideoRecorder(const std::filesystem::path& path,
                              const headless::HeadlessPlatform& headless, std::ostream* progress)
     : file_(path), headless_(headless), progress_(progress) {}
 
 void VideoRecorder::advance(const platform::TimerTime& time) {
-    const std::int64_t due = framesBy(time.units());
+    const std::int64_t due = platform::framesBy(time.units(), videoFramesPerSecond);
     if (due <= frames_) return;
     // Before the graphics display opens and after it closes the window shows nothing.
     file_.writeFrames(headless_.shownPixels(), headless_.shownPalette(), due - frames_);

@@ -12,10 +12,6 @@
 
 namespace crescent::capture {
 
-// How many frames are due by timer time `units`: frames 0 to floor(units x 70 / units per
-// second).
-std::int64_t framesBy(std::int64_t units);
-
 class VideoRecorder {
 public:
     // `progress`, when given, receives a progress line that is rewritten as the video grows.

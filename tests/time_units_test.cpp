@@ -1,5 +1,5 @@
-// Real time: the wall clock counted in engine periods and audio samples, exactly, and
-// the show's virtual time held against it.
+// The units of time and their conversions, exact however long the run, and the show's time
+// held against the wall clock.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,6 +50,45 @@ TEST(WallTime, SamplesOfAStream) {
     EXPECT_EQ(sampleAt(1'000'000'000, 48000), 48000);
     // Ten years in: still exact.
     EXPECT_EQ(sampleAt(315'360'000'000'000'000, 48000), 15'137'280'000'000);
+}
+
+TEST(TimerTime, SamplesAndFramesFollowTheVirtualClock) {
+    constexpr std::int64_t second = timerUnitsPerSecond;
+    const struct {
+        std::int64_t units, samples, frames;
+    } cases[] = {
+        {0, 0, 1},
+        {1, 1, 1},
+        // 1/70 s lies between these two (685.7 samples in).
+        {second / 70, 686, 1},
+        {second / 70 + 1, 686, 2},
+        {second - 1, 48000, 70},
+        {second, 48000, 71},
+        {second + 1, 48001, 71},
+        {3600 * second, 3600 * 48000, 3600 * 70 + 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(samplesBefore(c.units, 48000), c.samples) << c.units;
+        EXPECT_EQ(framesBy(c.units, 70), c.frames) << c.units;
+    }
+}
+
+// Period p begins at sample ceil(p x 2048 x rate / 1193180): at 48 kHz, 82.386 samples a period.
+TEST(TimerTime, EnginePeriodsBeginOnTheirSample) {
+    const struct {
+        std::int64_t period, rate, sample;
+    } cases[] = {
+        {0, 48000, 0},
+        {1, 48000, 83},
+        {916, 48000, 75468},  // one cricket pass: 75,467.6 samples
+        {59'659, 48000, 4'915'200},
+        {59'659, 44100, 4'515'840},
+        // A century of periods: still exact.
+        {1'837'195'161'600, 48000, 151'363'275'587'864},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(firstSampleOfPeriod(c.period, c.rate), c.sample) << c.period << " at " << c.rate;
+    }
 }
 
 TEST(ShowPace, HoldsTheShowBackWhileItIsAhead) {

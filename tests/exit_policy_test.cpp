@@ -1,0 +1,168 @@
+// What the program does with each report its platform can make, at each kind of wait: the
+// show on the headless platform, with a report made in the middle of exactly one wait.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_platform.h"
+#include "program/start_program.h"
+#include "show/exit_path.h"
+
+namespace crescent {
+namespace {
+
+using headless::HeadlessPlatform;
+using platform::Reports;
+
+const Reports stop{.stopAsked = true};
+const Reports closed{.windowClosed = true};
+const Reports lost{.displayLost = true};
+
+// Where in the run the report is made: at the first wait of its kind once the run has reached
+// `after` (a checkpoint, "failure" for the failure report, or "" for the start).
+struct Moment {
+    Wait wait;
+    const char* after;
+};
+
+// The show, with reports made at given moments; records what it reached and how it ended.
+class ReportedRun final : public ShowObserver {
+public:
+    ReportedRun(HeadlessPlatform::Options options, std::vector<std::pair<Moment, Reports>> script,
+                const std::string& input = "")
+        : headless(options), script_(std::move(script)) {
+        headless.feedInput(input);
+        headless.beforeWait = [this](Wait wait) {
+            for (std::size_t i = 0; i < script_.size(); ++i) {
+                const auto& [moment, reports] = script_[i];
+                if (madeYet_[i] || wait != moment.wait || !reached(moment)) continue;
+                madeYet_[i] = true;
+                headless.report(reports);
+                checkpointsAtReport = static_cast<int>(checkpoints.size());
+            }
+        };
+        madeYet_.assign(script_.size(), false);
+        exitStatus = startProgram(headless.platform(), this);
+    }
+
+    HeadlessPlatform headless;
+    std::vector<std::string> checkpoints;
+    int checkpointsAtReport = -1;
+    std::string failure;
+    int exitStatus = -1;
+
+private:
+    void beforePoll(const Machine&, std::int64_t) override {}
+    void reached(const Machine&, std::string_view name) override { checkpoints.emplace_back(name); }
+    void failed(std::string_view report) override { failure = report; }
+
+    bool reached(const Moment& moment) const {
+        const std::string after = moment.after;
+        if (after.empty()) return true;
+        if (after == "failure") return !failure.empty();
+        for (const std::string& name : checkpoints) {
+            if (name == after) return true;
+        }
+        return false;
+    }
+
+    std::vector<std::pair<Moment, Reports>> script_;
+    std::vector<bool> madeYet_;
+};
+
+const HeadlessPlatform::Options redirectedInput{.inputIsConsole = false};
+const HeadlessPlatform::Options noDisplay{.displayAvailable = false};
+
+// In the fan (a drawing wait), in the chirps (the first wait for a tone period) and in the
+// opening's first key poll, reading redirected input that holds a key: a stop or a lost
+// display ends the program there and then, quietly; a closed window takes the exit path.
+TEST(ExitPolicy, AnswersEveryReportAtEveryWaitOfTheShow) {
+    const struct {
+        const char* what;
+        HeadlessPlatform::Options options;
+        Moment moment;
+        Reports report;
+        bool creditLine;
+    } cases[] = {
+        {"stop while drawing", {}, {Wait::drawing, "backdrop"}, stop, false},
+        {"stop in a tone wait", {}, {Wait::toneWait, ""}, stop, false},
+        {"stop in an input read", redirectedInput, {Wait::inputRead, ""}, stop, false},
+        {"display lost while drawing", {}, {Wait::drawing, "backdrop"}, lost, false},
+        {"display lost in a tone wait", {}, {Wait::toneWait, ""}, lost, false},
+        {"display lost in an input read", redirectedInput, {Wait::inputRead, ""}, lost, false},
+        {"window closed while drawing", {}, {Wait::drawing, "backdrop"}, closed, true},
+        {"window closed in a tone wait", {}, {Wait::toneWait, ""}, closed, true},
+        {"window closed in an input read", redirectedInput, {Wait::inputRead, ""}, closed, true},
+    };
+    for (const auto& c : cases) {
+        ReportedRun run(c.options, {{c.moment, c.report}}, "x");
+        EXPECT_EQ(run.exitStatus, 0) << c.what;
+        ASSERT_GE(run.checkpointsAtReport, 0) << c.what << ": the moment never came";
+        // Nothing of the show runs after the report is answered.
+        EXPECT_EQ(static_cast<int>(run.checkpoints.size()), run.checkpointsAtReport) << c.what;
+        EXPECT_EQ(run.headless.textScreen(),
+                  c.creditLine ? std::string(creditLine) + "\r\n" : std::string())
+            << c.what;
+        EXPECT_FALSE(run.headless.graphicsOpen()) << c.what;
+        EXPECT_EQ(run.headless.keyPrompts(), 0) << c.what;
+        const auto& changes = run.headless.speakerChanges();
+        EXPECT_TRUE(changes.empty() || changes.back().divisor == 0) << c.what;
+    }
+}
+
+// Each report is answered once: a stop that comes while a closed window's exit path runs
+// still ends the program at once, before the credit line.
+TEST(ExitPolicy, AStopCutsTheExitPathOfAClosedWindowShort) {
+    // The close at the fan's first drawing wait, the stop at the next one: the exit path's.
+    struct CloseThenStop final : ShowObserver {
+        HeadlessPlatform headless;
+        bool closedYet = false;
+        bool stoppedYet = false;
+        bool inFan = false;
+        CloseThenStop() {
+            headless.beforeWait = [this](Wait wait) {
+                if (wait != Wait::drawing || !inFan) return;
+                if (!closedYet) {
+                    closedYet = true;
+                    headless.report(closed);
+                } else if (!stoppedYet) {
+                    stoppedYet = true;
+                    headless.report(stop);
+                }
+            };
+        }
+        void beforePoll(const Machine&, std::int64_t) override {}
+        void reached(const Machine&, std::string_view name) override {
+            inFan = inFan || name == "backdrop";
+        }
+    } both;
+    EXPECT_EQ(startProgram(both.headless.platform(), &both), 0);
+    EXPECT_TRUE(both.stoppedYet);
+    EXPECT_EQ(both.headless.textScreen(), "");
+}
+
+// Without a display the show fails at once: the report, then the key prompt. A report during
+// the prompt ends it as a key does; one while the report is being written (the terminal has
+// its line already) cuts the rest short: no prompt.
+TEST(ExitPolicy, TheFailureReportAndItsPrompt) {
+    ReportedRun plain(noDisplay, {});
+    const std::string report = "\r\n" + plain.failure + "\r\n";
+    const std::string prompt = "\r\nHit any key to return to system\r\n";
+    ASSERT_EQ(plain.headless.textScreen(), report + prompt);
+
+    for (const Reports& reported : {stop, closed, lost}) {
+        ReportedRun atPrompt(noDisplay, {{{Wait::keyPrompt, ""}, reported}});
+        EXPECT_EQ(atPrompt.exitStatus, 0);
+        EXPECT_EQ(atPrompt.headless.keyPrompts(), 1);
+        EXPECT_EQ(atPrompt.headless.textScreen(), report + prompt);
+
+        ReportedRun inReport(noDisplay, {{{Wait::drawing, "failure"}, reported}});
+        EXPECT_EQ(inReport.exitStatus, 0);
+        EXPECT_EQ(inReport.headless.keyPrompts(), 0);
+        EXPECT_EQ(inReport.headless.textScreen(), report);
+    }
+}
+
+}  // namespace
+}  // namespace crescent

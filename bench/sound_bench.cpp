@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "devices/speaker_timeline.h"
-#include "devices/square_wave.h"
+#include "sound/speaker_timeline.h"
+#include "sound/square_wave.h"
 #include "show/scenes.h"
 #include "test_machine.h"
 

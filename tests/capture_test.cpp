@@ -48,7 +48,6 @@ constexpr int longRestPeriods = 198;
 constexpr int tickDivisor = 298;
 constexpr int buzzDivisor = 29829;
 constexpr int restDivisor = 18;
-constexpr std::uint32_t randomStart = 327680;
 
 // This process's corner of the temporary folder, removed when the tests are over.
 fs::path scratchRoot() {
@@ -451,8 +450,9 @@ TEST(CaptureRuns, WithoutKeysOneRepetitionWritesEveryMoment) {
     EXPECT_EQ(bars.substr(64000 + 3 * 128, 3), std::string("\x3f\x00\x3f", 3));
 
     expectTwentyGroupsOfChirps(readTsv(out / "tones.tsv"));
-    EXPECT_EQ(fs::file_size(out / "sound.wav"),
-              44 + 2 * static_cast<std::uintmax_t>(platform::samplesBefore(summary.endUnits, 48000)));
+    EXPECT_EQ(
+        fs::file_size(out / "sound.wav"),
+        44 + 2 * static_cast<std::uintmax_t>(platform::samplesBefore(summary.endUnits, 48000)));
 }
 
 // Keys at a few polls over two repetitions:
@@ -566,7 +566,8 @@ TEST(CaptureRuns, EscapeEndsTheCaptureAndTheVideoHasAFramePerSeventiethOfASecond
     const std::int64_t frames =
         summary.endUnits * 70 / platform::timerUnitsPerSecond + 1;  // frames 0 to 70 T
     EXPECT_EQ(summary.frames, frames);
-    EXPECT_GT(frames, 10);
+    // The wait message, the backdrop and the fan's first line: 1.26 s of show.
+    EXPECT_EQ(frames, 89);
     const std::string video = readFile(out / "show.y4m");
     const std::string header = "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444\n";
     constexpr std::size_t frameSize = 6 + 3 * 64000;
@@ -624,7 +625,10 @@ TEST(CaptureTool, WritesItsFilesAndReportsTheVideosProgress) {
         expected.insert(std::string(name) + ".png");
     }
     EXPECT_EQ(files, expected);
-    EXPECT_GT(fs::file_size(place / "show.y4m"), 40u);
+    // The header, then 242 frames of 320 x 200 in three planes (3.44 s of show: the bars
+    // skipped, the fan cut at its first line by F1, the wipe, Escape at the pictures' first
+    // poll).
+    EXPECT_EQ(fs::file_size(place / "show.y4m"), 39u + 242u * (6u + 3u * 64000u));
 }
 
 }  // namespace

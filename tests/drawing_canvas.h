@@ -26,7 +26,13 @@ struct PixelLess {
 using PixelSet = std::set<Point, PixelLess>;
 
 inline std::string describe(const Point& p) {
-    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+    // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+    std::string text = "(";
+    text += std::to_string(p.x);
+    text += ", ";
+    text += std::to_string(p.y);
+    text += ')';
+    return text;
 }
 
 inline bool onScreen(int x, int y) {

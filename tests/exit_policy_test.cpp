@@ -14,6 +14,7 @@ namespace {
 
 using headless::HeadlessPlatform;
 using platform::Reports;
+using Wait = HeadlessPlatform::WaitKind;
 
 const Reports stop{.stopAsked = true};
 const Reports closed{.windowClosed = true};
@@ -74,7 +75,8 @@ private:
 const HeadlessPlatform::Options redirectedInput{.inputIsConsole = false};
 const HeadlessPlatform::Options noDisplay{.displayAvailable = false};
 
-// In the fan (a drawing wait), in the chirps (the first wait for a tone period) and in the
+// In the fan (the clock spending a drawing's cost), in the chirps (the first sleep until a
+// tone period) and in the
 // opening's first key poll, reading redirected input that holds a key: a stop or a lost
 // display ends the program there and then, quietly; a closed window takes the exit path.
 TEST(ExitPolicy, AnswersEveryReportAtEveryWaitOfTheShow) {
@@ -85,14 +87,14 @@ TEST(ExitPolicy, AnswersEveryReportAtEveryWaitOfTheShow) {
         Reports report;
         bool creditLine;
     } cases[] = {
-        {"stop while drawing", {}, {Wait::drawing, "backdrop"}, stop, false},
-        {"stop in a tone wait", {}, {Wait::toneWait, ""}, stop, false},
+        {"stop while drawing", {}, {Wait::spend, "backdrop"}, stop, false},
+        {"stop in a tone wait", {}, {Wait::sleep, ""}, stop, false},
         {"stop in an input read", redirectedInput, {Wait::inputRead, ""}, stop, false},
-        {"display lost while drawing", {}, {Wait::drawing, "backdrop"}, lost, false},
-        {"display lost in a tone wait", {}, {Wait::toneWait, ""}, lost, false},
+        {"display lost while drawing", {}, {Wait::spend, "backdrop"}, lost, false},
+        {"display lost in a tone wait", {}, {Wait::sleep, ""}, lost, false},
         {"display lost in an input read", redirectedInput, {Wait::inputRead, ""}, lost, false},
-        {"window closed while drawing", {}, {Wait::drawing, "backdrop"}, closed, true},
-        {"window closed in a tone wait", {}, {Wait::toneWait, ""}, closed, true},
+        {"window closed while drawing", {}, {Wait::spend, "backdrop"}, closed, true},
+        {"window closed in a tone wait", {}, {Wait::sleep, ""}, closed, true},
         {"window closed in an input read", redirectedInput, {Wait::inputRead, ""}, closed, true},
     };
     for (const auto& c : cases) {
@@ -122,7 +124,7 @@ TEST(ExitPolicy, AStopCutsTheExitPathOfAClosedWindowShort) {
         bool inFan = false;
         CloseThenStop() {
             headless.beforeWait = [this](Wait wait) {
-                if (wait != Wait::drawing || !inFan) return;
+                if (wait != Wait::spend || !inFan) return;
                 if (!closedYet) {
                     closedYet = true;
                     headless.report(closed);
@@ -157,7 +159,7 @@ TEST(ExitPolicy, TheFailureReportAndItsPrompt) {
         EXPECT_EQ(atPrompt.headless.keyPrompts(), 1);
         EXPECT_EQ(atPrompt.headless.textScreen(), report + prompt);
 
-        ReportedRun inReport(noDisplay, {{{Wait::drawing, "failure"}, reported}});
+        ReportedRun inReport(noDisplay, {{{Wait::spend, "failure"}, reported}});
         EXPECT_EQ(inReport.exitStatus, 0);
         EXPECT_EQ(inReport.headless.keyPrompts(), 0);
         EXPECT_EQ(inReport.headless.textScreen(), report);

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 
+#include "expect_failure.h"
 #include "failure/run_failure.h"
 
 namespace crescent {
@@ -88,25 +91,30 @@ TEST(Rounding, TiesGoToTheEvenNeighbour) {
 }
 
 TEST(Rounding, ValuesThatLeaveTheRangeOverflow) {
-    const double intOverflows[] = {32767.5, -32768.6, 1e10, std::numeric_limits<double>::infinity(),
-                                   std::numeric_limits<double>::quiet_NaN()};
-    for (double x : intOverflows) {
-        try {
-            roundToInt(x);
-            ADD_FAILURE() << x << " did not overflow";
-        } catch (const RunFailure& failure) {
-            EXPECT_EQ(failure.code, FailureCode::overflow) << x;
-        }
-    }
-    const double longOverflows[] = {2147483647.5, -2147483649.0,
-                                    -std::numeric_limits<double>::infinity()};
-    for (double x : longOverflows) {
-        try {
-            roundToLong(x);
-            ADD_FAILURE() << x << " did not overflow";
-        } catch (const RunFailure& failure) {
-            EXPECT_EQ(failure.code, FailureCode::overflow) << x;
-        }
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* rounding;
+        double x;
+    } cases[] = {
+        {"int", 32767.5},
+        {"int", -32768.6},
+        {"int", 1e10},
+        {"int", infinity},
+        {"int", std::numeric_limits<double>::quiet_NaN()},
+        {"long", 2147483647.5},
+        {"long", -2147483649.0},
+        {"long", -infinity},
+    };
+    for (const auto& c : cases) {
+        const std::optional<RunFailure> failure = testing::failureOf([&] {
+            if (std::string_view(c.rounding) == "int") {
+                roundToInt(c.x);
+            } else {
+                roundToLong(c.x);
+            }
+        });
+        ASSERT_TRUE(failure) << c.rounding << " " << c.x << " did not overflow";
+        EXPECT_EQ(failure->code, FailureCode::overflow) << c.rounding << " " << c.x;
     }
 }
 

@@ -202,8 +202,8 @@ TEST(Show, TheNightSkyDrawsOnlyInItsCyanRampAndTheSmoothingStaysInItsWindow) {
             }
         }
     }
-    EXPECT_GT(stars, 50);
-    EXPECT_LE(stars, 150);
+    // Of the 150 stars, those that land on black sky and are not drawn black themselves.
+    EXPECT_EQ(stars, 125);
 }
 
 TEST(Show, OneChirpPassIs916PeriodsOfGaplessTones) {

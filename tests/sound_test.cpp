@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "devices/speaker_timeline.h"
-#include "devices/square_wave.h"
+#include "sound/speaker_timeline.h"
+#include "sound/square_wave.h"
 
 namespace crescent {
 namespace {

@@ -82,8 +82,11 @@ public:
 
 private:
     void writeCheckpoint(const Machine& machine, std::string_view name) {
-        const std::string full =
-            "r" + std::to_string(repetitionsEnded_ + 1) + "-" + std::string(name);
+        // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+        std::string full = "r";
+        full += std::to_string(repetitionsEnded_ + 1);
+        full += '-';
+        full += name;
         const Screen& screen = machine.screen;
         writeRawPicture(options_.outDir / (full + ".raw"), screen.pixels, screen.palette);
         writePngPicture(options_.outDir / (full + ".png"), screen.pixels, screen.palette);

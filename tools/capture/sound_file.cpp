@@ -4,8 +4,8 @@
 #include <array>
 
 #include "capture/wav_file.h"
-#include "devices/speaker_timeline.h"
-#include "devices/square_wave.h"
+#include "sound/speaker_timeline.h"
+#include "sound/square_wave.h"
 #include "platform/time_units.h"
 
 namespace crescent::capture {

@@ -22,14 +22,14 @@ std::optional<KeyEntry> HeadlessPlatform::takeKey() {
 }
 
 void HeadlessPlatform::awaitKeyPress() {
-    waitBegins(Wait::keyPrompt);
+    waitBegins(WaitKind::keyPrompt);
     // Scripted keys would otherwise leak into the prompt's wait: it takes none and never blocks.
     keys_.clear();
     ++keyPrompts_;
 }
 
 std::optional<std::uint8_t> HeadlessPlatform::readInputByte() {
-    waitBegins(Wait::inputRead);
+    waitBegins(WaitKind::inputRead);
     if (input_.empty() || reports_.any()) return std::nullopt;
     const auto byte = static_cast<std::uint8_t>(input_.front());
     input_.pop_front();
@@ -45,13 +45,13 @@ void HeadlessPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
 }
 
 void HeadlessPlatform::spend(std::int64_t nanoseconds) {
-    waitBegins(Wait::drawing);
+    waitBegins(WaitKind::spend);
     time_.addNanoseconds(nanoseconds);
     if (afterAdvance) afterAdvance(time_);
 }
 
 void HeadlessPlatform::sleepUntilPeriod(std::int64_t period) {
-    waitBegins(Wait::toneWait);
+    waitBegins(WaitKind::sleep);
     time_.advanceTo(period * timerUnitsPerPeriod);
     if (afterAdvance) afterAdvance(time_);
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "failure/leave_check.h"
 #include "platform/platform.h"
 #include "platform/time_units.h"
 
@@ -65,14 +64,15 @@ public:
     const std::vector<SpeakerChange>& speakerChanges() const { return speakerChanges_; }
 
     // Reports: what the test says has happened outside the show, added to what was before;
-    // and a hook called as each wait begins (a clock's spend or sleep, an input read, the key
-    // prompt), where a test can report something in the middle of exactly that wait.
+    // and a hook called as each wait begins, where a test can report something in the middle
+    // of exactly that wait.
     void report(const Reports& happened) {
         reports_.stopAsked |= happened.stopAsked;
         reports_.windowClosed |= happened.windowClosed;
         reports_.displayLost |= happened.displayLost;
     }
-    std::function<void(Wait)> beforeWait;
+    enum class WaitKind { spend, sleep, inputRead, keyPrompt };
+    std::function<void(WaitKind)> beforeWait;
 
 private:
     bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
@@ -96,7 +96,7 @@ private:
     void change(const SpeakerChange& change) override { speakerChanges_.push_back(change); }
 
     Reports reports() const override { return reports_; }
-    void waitBegins(Wait wait) {
+    void waitBegins(WaitKind wait) {
         if (beforeWait) beforeWait(wait);
     }
 

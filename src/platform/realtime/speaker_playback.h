@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "devices/speaker_timeline.h"
-#include "devices/square_wave.h"
+#include "sound/speaker_timeline.h"
+#include "sound/square_wave.h"
 
 namespace crescent::realtime {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "devices/speaker_timeline.h"
+#include "sound/speaker_timeline.h"
 
 namespace crescent {
 

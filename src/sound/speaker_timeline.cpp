@@ -1,4 +1,4 @@
-#include "devices/speaker_timeline.h"
+#include "sound/speaker_timeline.h"
 
 namespace crescent {
 

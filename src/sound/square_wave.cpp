@@ -1,4 +1,4 @@
-#include "devices/square_wave.h"
+#include "sound/square_wave.h"
 
 #include <algorithm>
 #include <cmath>

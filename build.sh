@@ -54,7 +54,7 @@ build_web() {
         export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/crescent-emscripten"
     fi
     # The tests run under Node.js, which must read the module from disk rather than fetch it.
-    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCRESCENT_TESTS="$1" \
+    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCRESCENT_TESTS="$1" -DCRESCENT_WERROR="$1" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
     cmake --build build-web -j"$jobs"
 }
@@ -71,7 +71,10 @@ serve)
     ;;
 esac
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The test command treats every warning in our own code as an error.
+werror=OFF
+[ "$what" = test ] && werror=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_WERROR=$werror \
     -DCRESCENT_DESKTOP=ON -DCRESCENT_TESTS=ON -DCRESCENT_BENCHMARKS=ON >/dev/null
 cmake --build build -j"$jobs"
 
@@ -81,7 +84,7 @@ test)
     ctest --test-dir build --output-on-failure -j"$jobs"
     # Again under AddressSanitizer and UndefinedBehaviorSanitizer: every test but the desktop's,
     # and a capture of two repetitions of the show.
-    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_SANITIZE=ON \
+    cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_SANITIZE=ON -DCRESCENT_WERROR=ON \
         -DCRESCENT_DESKTOP=OFF -DCRESCENT_BENCHMARKS=OFF >/dev/null
     cmake --build build-sanitize -j"$jobs"
     ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

@@ -13,7 +13,8 @@ hangLimit=10  # seconds one input may take
 build=build-fuzz
 targets=(screen_services_fuzz poll_key_fuzz play_tone_fuzz capture_arguments_fuzz)
 
-cmake -S tests/fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S tests/fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCRESCENT_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 # New inputs go into a scratch corpus, so the seeds in the repository stay as they are.

@@ -61,10 +61,7 @@ constexpr int mostCalls = 64;
 
 class ToneFuzz {
 public:
-    explicit ToneFuzz(FuzzInput& in) : in_(in) {
-        machine_.tones.reserveStorage();
-        machine_.tones.observer = &recorder_;
-    }
+    explicit ToneFuzz(FuzzInput& in) : in_(in) { machine_.tones.observer = &recorder_; }
 
     void run() {
         int calls = 0;

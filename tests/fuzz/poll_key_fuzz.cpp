@@ -77,16 +77,16 @@ void fuzzKeyboard(FuzzInput& in, bool extendedKeyboard) {
             continue;
         }
         const Expected expected = modelPoll(model, extendedKeyboard);
-        checkResult(pollKey(platform.keyboard, platform.console), expected);
+        checkResult(pollKey(platform.keyboard, platform.console, tm.machine.leave), expected);
         check(tm.headless.waitingKeys() == model, "the poll takes exactly the entries it should");
     }
     // Polls drain the queue and then find it empty, every time.
     while (!model.empty() || !tm.headless.waitingKeys().empty()) {
-        checkResult(pollKey(platform.keyboard, platform.console),
+        checkResult(pollKey(platform.keyboard, platform.console, tm.machine.leave),
                     modelPoll(model, extendedKeyboard));
         check(tm.headless.waitingKeys() == model, "the poll takes exactly the entries it should");
     }
-    checkResult(pollKey(platform.keyboard, platform.console), {0, 0, 0});
+    checkResult(pollKey(platform.keyboard, platform.console, tm.machine.leave), {0, 0, 0});
 }
 
 void fuzzRedirectedInput(FuzzInput& in) {
@@ -97,12 +97,12 @@ void fuzzRedirectedInput(FuzzInput& in) {
     // Keys typed meanwhile are not the input: they stay where they are.
     tm.headless.typeKey({'k', 0x25});
     for (const char byte : bytes) {
-        checkResult(pollKey(platform.keyboard, platform.console),
+        checkResult(pollKey(platform.keyboard, platform.console, tm.machine.leave),
                     {1, static_cast<std::uint8_t>(byte), 0});
     }
     bool ended = false;
     try {
-        pollKey(platform.keyboard, platform.console);
+        pollKey(platform.keyboard, platform.console, tm.machine.leave);
     } catch (const ProgramEnd&) {
         ended = true;
     }

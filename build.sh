@@ -21,7 +21,9 @@ web_packages=(emscripten)
 command -v npm >/dev/null || web_packages+=(npm)
 case "$what" in
 test)
-    packages+=(xvfb x11-apps imagemagick sox clang libclang-rt-14-dev)
+    packages+=(xvfb x11-apps openbox imagemagick sox clang libclang-rt-14-dev)
+    # What checks the installed files and the Debian package.
+    packages+=(desktop-file-utils appstream man-db file)
     packages+=("${web_packages[@]}" chromium)
     ;;
 web | serve) packages=(cmake make "${web_packages[@]}") ;;

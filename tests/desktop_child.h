@@ -26,7 +26,9 @@ namespace crescent::testing {
 enum class Input { terminal, pipe };
 enum class Output { pipe, terminal };
 
-using Environment = std::map<std::string, std::string>;
+// Variables to set, or with no value to remove from the test's environment.
+using Environment = std::map<std::string, std::optional<std::string>>;
+using Arguments = std::vector<std::string>;
 using Seconds = std::chrono::duration<double>;
 using Clock = std::chrono::steady_clock;
 
@@ -42,9 +44,11 @@ inline bool sameSettings(const termios& a, const termios& b) {
 
 class CrescentChild {
 public:
-    // Starts the program with the test's environment plus `environment` (which also overrides
-    // it). Without a word otherwise it runs on SDL's dummy video and audio drivers.
-    CrescentChild(Input input, Output output, const Environment& environment = {}) {
+    // Starts the program with `arguments` and the test's environment plus `environment`
+    // (which also overrides it). Without a word otherwise it runs on SDL's dummy video and
+    // audio drivers.
+    CrescentChild(Input input, Output output, const Environment& environment = {},
+                  const Arguments& arguments = {}) {
         const bool needsTerminal = input == Input::terminal || output == Output::terminal;
         if (needsTerminal) {
             openpty(&terminalMaster_, &terminalSlave_, nullptr, nullptr, nullptr);
@@ -68,10 +72,17 @@ public:
         }
         for (const auto& [name, value] : environment) merged[name] = value;
         std::vector<std::string> strings;
-        for (const auto& [name, value] : merged) strings.push_back(name + "=" + value);
+        for (const auto& [name, value] : merged) {
+            if (value) strings.push_back(name + "=" + *value);
+        }
         std::vector<char*> envp;
         for (std::string& text : strings) envp.push_back(text.data());
         envp.push_back(nullptr);
+        std::vector<char*> argv{const_cast<char*>(CRESCENT_BINARY)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
 
         pid_ = fork();
         if (pid_ == 0) {
@@ -83,8 +94,7 @@ public:
             dup2(output == Output::terminal ? terminalSlave_ : outputPipe[1], STDOUT_FILENO);
             dup2(errorPipe[1], STDERR_FILENO);
             closefrom(STDERR_FILENO + 1);
-            char* argv[] = {const_cast<char*>(CRESCENT_BINARY), nullptr};
-            execve(CRESCENT_BINARY, argv, envp.data());
+            execve(CRESCENT_BINARY, argv.data(), envp.data());
             _exit(127);
         }
         if (input == Input::pipe) {

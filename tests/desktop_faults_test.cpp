@@ -337,7 +337,9 @@ TEST(AudioDevice, LostMidRunTheProgramLetsItGoAndTheShowGoesOn) {
 class DesktopMachine {
 public:
     explicit DesktopMachine(const Environment& audio) : environment_(audio) {
-        for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : environment_) {
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+        }
         desktop_.emplace();
         const platform::Platform platform = desktop_->platform();
         policy_.emplace(platform.reporter);

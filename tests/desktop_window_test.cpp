@@ -73,6 +73,32 @@ private:
     std::string name_;
 };
 
+// A window manager on the test's display, as every desktop has: full screen is the window
+// manager's to grant.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            const int devNull = open("/dev/null", O_RDWR);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~WindowManager() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
 struct Colour {
     int red = 0;
     int green = 0;
@@ -102,8 +128,11 @@ std::uint32_t bigEndianWord(const std::vector<unsigned char>& bytes, std::size_t
 
 // The whole screen through xwd, whose file is a big-endian header (25 words), the window name,
 // the colour map, then rows of pixels in the server's byte order.
-std::optional<Screenshot> takeScreenshot(const std::string& display, const std::string& path) {
-    const std::string command = "xwd -root -silent -display " + display + " > " + path;
+// The whole screen, or with `window` only that window's inside.
+std::optional<Screenshot> takeScreenshot(const std::string& display, const std::string& path,
+                                         unsigned long window = 0) {
+    const std::string source = window == 0 ? "-root" : "-id " + std::to_string(window);
+    const std::string command = "xwd " + source + " -silent -display " + display + " > " + path;
     if (std::system(command.c_str()) != 0) return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
@@ -234,6 +263,33 @@ public:
         XSync(display_, False);
     }
 
+    // Whether a window manager has announced itself on the root window, waiting for it.
+    bool awaitWindowManager(Seconds timeout) {
+        const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (const Clock::time_point end = after(timeout); Clock::now() < end;) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long left = 0;
+            unsigned char* value = nullptr;
+            XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                               AnyPropertyType, &type, &format, &count, &left, &value);
+            if (value != nullptr) XFree(value);
+            if (count > 0) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    // The size of the window's inside, its frame excluded.
+    Rectangle size() {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, window_, &attributes);
+        return {0, 0, attributes.width, attributes.height};
+    }
+
+    Window window() const { return window_; }
+
     // What a window manager sends when the user clicks the window's close button.
     void askToClose() {
         XEvent event{};
@@ -250,22 +306,35 @@ public:
 
     // A press and release of the key with symbol `key`.
     void typeKey(KeySym key) {
-        for (const int type : {KeyPress, KeyRelease}) {
-            XEvent event{};
-            event.xkey.type = type;
-            event.xkey.display = display_;
-            event.xkey.window = window_;
-            event.xkey.root = DefaultRootWindow(display_);
-            event.xkey.time = CurrentTime;
-            event.xkey.same_screen = True;
-            event.xkey.keycode = XKeysymToKeycode(display_, key);
-            XSendEvent(display_, window_, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-                       &event);
-        }
+        send(KeyPress, key, 0);
+        send(KeyRelease, key, 0);
+        XSync(display_, False);
+    }
+
+    // `key` pressed and released while the left Alt key is held down.
+    void typeWithAlt(KeySym key) {
+        send(KeyPress, XK_Alt_L, 0);
+        send(KeyPress, key, Mod1Mask);
+        send(KeyRelease, key, Mod1Mask);
+        send(KeyRelease, XK_Alt_L, Mod1Mask);
         XSync(display_, False);
     }
 
 private:
+    void send(int type, KeySym key, unsigned modifiers) {
+        XEvent event{};
+        event.xkey.type = type;
+        event.xkey.display = display_;
+        event.xkey.window = window_;
+        event.xkey.root = DefaultRootWindow(display_);
+        event.xkey.time = CurrentTime;
+        event.xkey.same_screen = True;
+        event.xkey.state = modifiers;
+        event.xkey.keycode = XKeysymToKeycode(display_, key);
+        XSendEvent(display_, window_, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                   &event);
+    }
+
     Window windowNamed(Window parent, const char* name) {
         Window root = 0;
         Window grandparent = 0;
@@ -314,14 +383,14 @@ protected:
 
     // Screenshots until one shows the backdrop filling `place`; what was wrong with the last
     // one otherwise.
-    std::string awaitBackdrop(const Rectangle& place) {
+    std::string awaitBackdrop(const Rectangle& place, unsigned long window = 0) {
         const std::string path = ::testing::TempDir() + "crescent_" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                                  ".xwd";
         std::string problem = "no screenshot";
         for (const Clock::time_point end = after(60s); !problem.empty() && Clock::now() < end;) {
             std::this_thread::sleep_for(250ms);
-            const std::optional<Screenshot> shot = takeScreenshot(display_->name(), path);
+            const std::optional<Screenshot> shot = takeScreenshot(display_->name(), path, window);
             if (shot) problem = checkBackdrop(*shot, place);
         }
         return problem.empty() ? problem : problem + " (screenshot in " + path + ")";
@@ -330,8 +399,9 @@ protected:
     // Starts the program with piped input and lets its first byte skip the bars: the
     // backdrop follows, and the fan's first key poll then waits for the next byte with the
     // backdrop on the screen.
-    std::unique_ptr<CrescentChild> startAtBackdrop() {
-        auto child = std::make_unique<CrescentChild>(Input::pipe, Output::pipe, environment());
+    std::unique_ptr<CrescentChild> startAtBackdrop(const Arguments& arguments = {}) {
+        auto child =
+            std::make_unique<CrescentChild>(Input::pipe, Output::pipe, environment(), arguments);
         EXPECT_TRUE(child->readUntil(waitMessage, 120s)) << child->errors();
         child->send("x");
         EXPECT_TRUE(x_->findWindow("Crescent", 10s));
@@ -358,6 +428,29 @@ TEST_F(DesktopWindow, KeepsThePictureAt4To3WithBarsWhenResized) {
     // Taller than 4:3: the picture keeps the window's width, with bars above and below.
     x_->moveAndResize({340, 112, 600, 800});
     EXPECT_EQ(awaitBackdrop({340, 287, 600, 450}), "");
+    child->closeInput();
+    EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
+}
+
+TEST_F(DesktopWindow, StartsInFullScreenWhenAskedAndAltEnterGoesBackToTheWindow) {
+    if (!installed("openbox")) GTEST_SKIP() << "needs openbox";
+    const WindowManager manager(display_->name());
+    ASSERT_TRUE(x_->awaitWindowManager(10s));
+    const auto child = startAtBackdrop({"--fullscreen"});
+    // The whole screen: the picture fills its width at 4:3, with bars above and below.
+    EXPECT_EQ(awaitBackdrop({0, (screenHeight - 960) / 2, screenWidth, 960}), "");
+    x_->typeWithAlt(XK_Return);
+    // Back in the window, at the size it opens at, the picture filling it: read from the
+    // window itself, since the window manager's frame is on the screen around it.
+    Rectangle window{};
+    for (const Clock::time_point end = after(10s); Clock::now() < end;) {
+        window = x_->size();
+        if (window.width == 960 && window.height == 720) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(window.width, 960);
+    EXPECT_EQ(window.height, 720);
+    EXPECT_EQ(awaitBackdrop({0, 0, 960, 720}, x_->window()), "");
     child->closeInput();
     EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
 }

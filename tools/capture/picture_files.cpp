@@ -3,6 +3,9 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "capture/capture_error.h"
@@ -28,6 +31,47 @@ void writeRawPicture(const std::filesystem::path& path, const PixelBytes& pixels
     writeWholeFile(path, rawPicture(pixels, palette));
 }
 
+RawPicture readRawPicture(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes(rawPictureSize + 1);
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad() || (!file.eof() && !file)) {
+        throw CaptureError("cannot read '" + path.string() + "': " + std::strerror(errno));
+    }
+    if (static_cast<std::size_t>(file.gcount()) != rawPictureSize) {
+        throw CaptureError("'" + path.string() + "' is not a raw picture of " +
+                           std::to_string(rawPictureSize) + " bytes");
+    }
+    RawPicture picture;
+    std::memcpy(picture.pixels.data(), bytes.data(), picture.pixels.size());
+    const char* entry = bytes.data() + picture.pixels.size();
+    for (platform::Rgb6& colour : picture.palette) {
+        colour = {static_cast<std::uint8_t>(entry[0]), static_cast<std::uint8_t>(entry[1]),
+                  static_cast<std::uint8_t>(entry[2])};
+        if (colour.red > 63 || colour.green > 63 || colour.blue > 63) {
+            throw CaptureError("'" + path.string() + "' has a palette component above 63");
+        }
+        entry += 3;
+    }
+    return picture;
+}
+
+namespace {
+
+// libpng's simplified interface reports failures in the image instead of jumping out of C++
+// frames.
+void writePng(const std::filesystem::path& path, png_image& image, const void* buffer, int rowBytes,
+              const void* colourMap) {
+    image.version = PNG_IMAGE_VERSION;
+    const int written =
+        png_image_write_to_file(&image, path.c_str(), 0, buffer, rowBytes, colourMap);
+    const std::string message = image.message;
+    png_image_free(&image);
+    if (written == 0) throw CaptureError("cannot write '" + path.string() + "': " + message);
+}
+
+}  // namespace
+
 void writePngPicture(const std::filesystem::path& path, const PixelBytes& pixels,
                      const PaletteColours& palette) {
     std::array<std::uint8_t, 3 * 256> colourMap{};
@@ -36,19 +80,22 @@ void writePngPicture(const std::filesystem::path& path, const PixelBytes& pixels
         colourMap[3 * i + 1] = platform::widenComponent(palette[i].green);
         colourMap[3 * i + 2] = platform::widenComponent(palette[i].blue);
     }
-    // libpng's simplified interface reports failures in the image instead of jumping out of
-    // C++ frames; a colour-mapped format with 256 entries is written as 8-bit indexed colour.
+    // A colour-mapped format with 256 entries is written as 8-bit indexed colour.
     png_image image{};
-    image.version = PNG_IMAGE_VERSION;
     image.width = platform::screenWidth;
     image.height = platform::screenHeight;
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 256;
-    const int written = png_image_write_to_file(&image, path.c_str(), 0, pixels.data(),
-                                                platform::screenWidth, colourMap.data());
-    const std::string message = image.message;
-    png_image_free(&image);
-    if (written == 0) throw CaptureError("cannot write '" + path.string() + "': " + message);
+    writePng(path, image, pixels.data(), platform::screenWidth, colourMap.data());
+}
+
+void writePngPicture(const std::filesystem::path& path, int width, int height,
+                     std::span<const std::uint8_t> rgb) {
+    png_image image{};
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    writePng(path, image, rgb.data(), 3 * width, nullptr);
 }
 
 }  // namespace crescent::capture

@@ -1,8 +1,10 @@
-// A checkpoint's picture, written two ways: the raw screen and an indexed PNG.
+// A checkpoint's picture, written two ways: the raw screen and an indexed PNG; and any
+// picture of 8-bit colours as a PNG.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "platform/platform.h"
@@ -18,8 +20,22 @@ std::vector<std::uint8_t> rawPicture(const platform::PixelBytes& pixels,
 void writeRawPicture(const std::filesystem::path& path, const platform::PixelBytes& pixels,
                      const platform::PaletteColours& palette);
 
+struct RawPicture {
+    platform::PixelBytes pixels{};
+    platform::PaletteColours palette{};
+};
+
+// Reads what writeRawPicture wrote; throws CaptureError naming the file when it cannot be read
+// or is not such a picture (another size, a palette component above 63).
+RawPicture readRawPicture(const std::filesystem::path& path);
+
 // An 8-bit indexed PNG of the pixels, the palette widened to 8 bits as the display shows it.
 void writePngPicture(const std::filesystem::path& path, const platform::PixelBytes& pixels,
                      const platform::PaletteColours& palette);
+
+// A `width` by `height` PNG of `rgb`: red, green and blue bytes, row by row (width x height x
+// 3 of them).
+void writePngPicture(const std::filesystem::path& path, int width, int height,
+                     std::span<const std::uint8_t> rgb);
 
 }  // namespace crescent::capture

@@ -33,8 +33,10 @@ DesktopPlatform::Session::~Session() {
     SDL_Quit();
 }
 
-DesktopPlatform::DesktopPlatform() {
-    audio_.open();
+DesktopPlatform::DesktopPlatform(const StartOptions& options) : window_(clock_, options.window) {
+    // Muted, the tone engine runs on the wall clock exactly as before; its changes reach no
+    // device.
+    if (options.sound == SoundStart::audioDevice) audio_.open();
 }
 
 DesktopPlatform::~DesktopPlatform() {

@@ -8,6 +8,7 @@
 
 #include "platform/desktop/audio_output.h"
 #include "platform/desktop/output_stream.h"
+#include "platform/desktop/start_options.h"
 #include "platform/desktop/terminal.h"
 #include "platform/desktop/wall_clock.h"
 #include "platform/desktop/window.h"
@@ -26,7 +27,7 @@ class DesktopPlatform final : private Display,
                               private Speaker,
                               private Reporter {
 public:
-    DesktopPlatform();
+    explicit DesktopPlatform(const StartOptions& options = {});
     ~DesktopPlatform() override;
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
@@ -75,7 +76,7 @@ private:
     WallClock clock_;
     realtime::ShowPace pace_;
     realtime::TypeAhead keys_;
-    Window window_{clock_};
+    Window window_;
     AudioOutput audio_{clock_};
     std::int64_t nextPump_ = 0;
     bool closeRequested_ = false;

@@ -33,9 +33,11 @@ bool Window::fail(const char* what) {
 bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette) {
     if (isOpen()) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open the display");
-    window_ =
-        SDL_CreateWindow("Crescent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startWidth,
-                         startHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Made full screen from the start, it still has its window size to go back to.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (start_ == WindowStart::fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow("Crescent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               startWidth, startHeight, flags);
     if (window_ == nullptr) return fail("cannot open a window on the display");
     // Vertical sync where the display offers it, so that no frame is shown torn.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);

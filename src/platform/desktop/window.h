@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/desktop/start_options.h"
 #include "platform/desktop/wall_clock.h"
 #include "platform/platform.h"
 
@@ -17,12 +18,14 @@ namespace crescent::desktop {
 // of screen pixels give or take one blended edge, at any window size.
 class Window {
 public:
-    explicit Window(const WallClock& clock) : clock_(clock) {}
+    explicit Window(const WallClock& clock, WindowStart start = WindowStart::windowed)
+        : clock_(clock), start_(start) {}
     ~Window() { close(); }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Opens the window showing `pixels` through `palette`, both read at every presentation.
+    // Opens the window showing `pixels` through `palette`, both read at every presentation, in
+    // full screen when asked to start so.
     // Returns false, with the cause in `failure()`, when there is no display to open it on.
     bool open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette);
     void close();
@@ -45,6 +48,7 @@ private:
     void draw();
 
     const WallClock& clock_;
+    const WindowStart start_;
     const platform::PixelBytes* pixels_ = nullptr;
     const platform::PaletteColours* palette_ = nullptr;
     std::string failure_;

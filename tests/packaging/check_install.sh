@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# What `cmake --install` puts in place, read as a desktop and a user would read it: exactly the
+# files in installed_files.txt; a desktop entry and an AppStream description that Debian's
+# validators accept; manual pages that render without a single warning; icons of their sizes;
+# and both programs running from where they were installed.
+#   check_install.sh BUILD_DIR VERSION CMAKE
+set -euo pipefail
+build=$1 version=$2 cmake=$3
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in desktop-file-validate appstreamcli man file; do
+    command -v "$tool" >/dev/null || { echo "needs $tool"; exit 77; }
+done
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+DESTDIR=$stage "$cmake" --install "$build" --prefix /usr >/dev/null
+installed=$(cd "$stage" && find . ! -type d | sed 's|^\.||' | sort)
+if [ "$installed" != "$(sort "$here/installed_files.txt")" ]; then
+    fail "the installed files differ from installed_files.txt:"
+    diff <(echo "$installed") <(sort "$here/installed_files.txt") || true
+fi
+share=$stage/usr/share
+id=example.c_seed_bb9c27ea.crescent
+
+# The validators' every remark counts, bar one: the id's domain is not a known one.
+remarks=$(desktop-file-validate "$share/applications/$id.desktop" 2>&1) || fail "desktop-file-validate"
+[ -z "$remarks" ] || fail "desktop-file-validate: $remarks"
+for check in "validate --pedantic --no-net $share/metainfo/$id.metainfo.xml" \
+    "validate-tree --pedantic --no-net $stage"; do
+    # shellcheck disable=SC2086
+    remarks=$(appstreamcli $check 2>&1) || fail "appstreamcli $check: $remarks"
+    if grep -E '^ *[EWP]: ' <<<"$remarks"; then fail "appstreamcli $check"; fi
+done
+grep -qx "Icon=$id" "$share/applications/$id.desktop" || fail "the desktop entry names another icon"
+grep -qx "Exec=crescent" "$share/applications/$id.desktop" || fail "the desktop entry starts another program"
+grep -q "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo's release is not $version"
+
+for page in man6/crescent.6 man1/crescent-capture.1; do
+    warnings=$(MANWIDTH=80 man --warnings=w -E UTF-8 -l "$share/man/$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man $page: $warnings"
+    rendered=$(MANWIDTH=80 man -E UTF-8 -l "$share/man/$page" 2>/dev/null)
+    grep -q "^NAME" <<<"$rendered" || fail "man $page has no NAME section"
+    grep -q "Crescent $version" <<<"$rendered" || fail "man $page does not name version $version"
+done
+
+for size in 16 22 24 32 48 64 128 256; do
+    icon=$share/icons/hicolor/${size}x$size/apps/$id.png
+    file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon: $(file -b "$icon")"
+done
+
+answer=$("$stage/usr/bin/crescent" --version) || fail "crescent --version: status $?"
+[ "$answer" = "crescent $version" ] || fail "crescent --version printed '$answer'"
+if "$stage/usr/bin/crescent-capture" --out "$stage/capture" --repetitions 1 >/dev/null; then
+    [ -s "$stage/capture/r1-sky.png" ] || fail "the installed crescent-capture wrote no sky"
+else
+    fail "the installed crescent-capture: status $?"
+fi
+
+[ "$failures" -eq 0 ] && echo "installed files, validators, manual pages, icons and programs: all as expected"
+exit $((failures > 0))

@@ -7,16 +7,9 @@
 set -euo pipefail
 build=$1 version=$2 cmake=$3
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in desktop-file-validate appstreamcli man file; do
-    command -v "$tool" >/dev/null || { echo "needs $tool"; exit 77; }
-done
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
+. "$here/checking.sh"
+need desktop-file-validate appstreamcli man file
+stage=$scratch
 
 DESTDIR=$stage "$cmake" --install "$build" --prefix /usr >/dev/null
 installed=$(cd "$stage" && find . ! -type d | sed 's|^\.||' | sort)
@@ -62,5 +55,4 @@ else
     fail "the installed crescent-capture: status $?"
 fi
 
-[ "$failures" -eq 0 ] && echo "installed files, validators, manual pages, icons and programs: all as expected"
-exit $((failures > 0))
+finish "installed files, validators, manual pages, icons and programs: all as expected"

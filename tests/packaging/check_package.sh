@@ -7,16 +7,9 @@
 set -euo pipefail
 build=$1 version=$2 cpack=$3
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in dpkg-deb dpkg-shlibdeps readelf ldd file; do
-    command -v "$tool" >/dev/null || { echo "needs $tool"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
+. "$here/checking.sh"
+need dpkg-deb dpkg-shlibdeps readelf ldd file
+work=$scratch
 
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
 deb=$work/crescent_${version}_$(dpkg --print-architecture).deb
@@ -37,7 +30,7 @@ fi
 
 # The names of the packages Depends asks for, without versions or alternatives' bars.
 depends=$(field Depends)
-wanted=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/^ *//; s/ *$//' | sort -u)
+wanted=$(tr ',|' '\n' <<<"$depends" | sed 's/(.*)//; s/^ *//; s/ *$//' | sort -u)
 for package in libsdl2-2.0-0 libpng16-16; do
     grep -qx "$package" <<<"$wanted" || fail "Depends lacks $package: $depends"
 done
@@ -57,5 +50,4 @@ for program in crescent crescent-capture; do
     done
 done
 
-[ "$failures" -eq 0 ] && echo "$(basename "$deb"): fields, files and Depends ($depends) as expected"
-exit $((failures > 0))
+finish "$(basename "$deb"): fields, files and Depends ($depends) as expected"

@@ -24,8 +24,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Opens the window showing `pixels` through `palette`, both read at every presentation, in
-    // full screen when asked to start so.
+    // Opens the window showing `pixels` through `palette`, both read at every presentation;
+    // in full screen when it was made with `WindowStart::fullscreen`.
     // Returns false, with the cause in `failure()`, when there is no display to open it on.
     bool open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette);
     void close();

@@ -124,7 +124,8 @@ TEST(CommandLine, TheProgramAnswersWithoutStartingAnything) {
 
 // SDL's disk audio driver makes its file when the audio device opens, at the start.
 TEST(CommandLine, MuteOpensNoAudioDevice) {
-    const std::string path = ::testing::TempDir() + "crescent_mute_audio.raw";
+    const std::string path =
+        ::testing::TempDir() + "crescent_mute_audio_" + std::to_string(getpid()) + ".raw";
     for (const bool muted : {true, false}) {
         SCOPED_TRACE(muted ? "--mute" : "no arguments");
         std::filesystem::remove(path);

@@ -149,6 +149,7 @@ if [ ! -d "$pristine" ]; then
 fi
 
 echo "fresh-debian: a fresh copy of the root in $root"
+release_mounts # and the processes of a run that was killed outright
 rm -rf --one-file-system "$root"
 cp -a "$pristine" "$root"
 
@@ -199,7 +200,10 @@ mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
 
 echo "fresh-debian: bash .ci/run in a plain Debian 12, at $(git -C "$source_repository" log -1 --format='%h %s' "$commit")"
+# In the background, so that Ctrl+C or a signal ends the run at once (the trap then ends what
+# still runs in the root), with the interrupt keys' signals as they are in a terminal.
+env --default-signal=INT,QUIT chroot "$root" /usr/bin/env -i "${environment[@]}" \
+    /bin/bash -c 'cd ~/crescent && exec bash .ci/run' </dev/null 9>&- &
 status=0
-chroot "$root" /usr/bin/env -i "${environment[@]}" /bin/bash -c 'cd ~/crescent && exec bash .ci/run' </dev/null 9>&- ||
-    status=$?
+wait "$!" || status=$?
 exit "$status"

@@ -31,7 +31,7 @@ case "${1:-}" in -h | --help)
     ;;
 esac
 [ "$(id -u)" -eq 0 ] || fail "run it as root: it makes a root with debootstrap and mounts into it"
-for tool in debootstrap git unshare chroot flock mountpoint; do
+for tool in debootstrap git unshare chroot flock; do
     command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install debootstrap git util-linux)"
 done
 
@@ -60,7 +60,12 @@ case "$dir" in /*) ;; *) fail "CRESCENT_FRESH_DEBIAN must be an absolute path" ;
 [[ "$dir" != *[[:space:]]* ]] || fail "CRESCENT_FRESH_DEBIAN must not contain spaces"
 pristine=$dir/pristine
 root=$dir/root
-mkdir -p "$dir"
+# The folder is wiped in part on every run, so it must be one of this script's own making.
+if [ ! -e "$dir/.crescent-fresh-debian" ]; then
+    [ ! -e "$dir" ] || [ -z "$(ls -A "$dir")" ] || fail "$dir is not empty and not a folder of this script's"
+    mkdir -p "$dir"
+    touch "$dir/.crescent-fresh-debian"
+fi
 exec 9>"$dir/lock"
 if ! flock -n 9; then
     echo "fresh-debian: waiting for the other run in $dir to finish"

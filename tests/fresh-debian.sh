@@ -7,7 +7,7 @@
 #   tests/fresh-debian.sh [REF | DIR]
 #
 # REF is a commit of this folder's repository (HEAD by default); DIR is another repository,
-# taken at its HEAD. Needs root, debootstrap, git and util-linux; it downloads about 1.5 GB.
+# taken at its HEAD. Needs root, debootstrap, git and util-linux; a run downloads about 600 MB.
 #
 # Everything lives in $CRESCENT_FRESH_DEBIAN (default /var/cache/crescent-fresh-debian):
 # pristine/ is debootstrap's root, made once and copied for every run; root/ is the last run's

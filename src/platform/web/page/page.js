@@ -1,63 +1,102 @@
-// The page around the show: it lays out the screen, turns key events and the audio device's
-// requests into calls on the module, presents the pictures at the display's refresh, and
-// carries out what the show asks of the page (page_bridge.js).
+// The page around the show: it lays out the screen, turns keys, taps and the controls into
+// calls on the module, feeds the audio device, presents the pictures at the display's refresh,
+// carries out what the show asks of the page (page_bridge.js), and starts the show again, as a
+// fresh module, when the visitor asks to watch it again.
 'use strict';
 
 (() => {
-    const stage = document.getElementById('stage');
+    const body = document.body;
+    const caption = document.getElementById('caption');
     const screenBox = document.getElementById('screen');
     const canvas = document.getElementById('picture');
     const textScreen = document.getElementById('text-screen');
     const bar = document.getElementById('bar');
-    const soundHint = document.getElementById('sound-hint');
+    const controls = document.getElementById('controls');
+    const soundButton = document.getElementById('sound');
     const fullscreenButton = document.getElementById('fullscreen');
-    const context = canvas.getContext('2d', { alpha: false });
-    const image = context ? context.createImageData(320, 200) : null;
+    const watchAgainButton = document.getElementById('watch-again');
     const pictureBytes = 320 * 200 * 4;
     let module = null;
 
     const setState = (state) => {
-        document.body.dataset.state = state;
+        body.dataset.state = state;
     };
 
-    // The screen fills the page's height or width at 4:3, in whole device pixels; when a
-    // whole multiple of the picture's width is within 5% of that, it takes that size, so that
-    // every pixel of the picture is as wide as the next.
+    // The show's 320x200 frame, and the canvas it is shown on: scaled there by whole numbers
+    // with nearest-neighbour (the least multiples that cover the screen's size), so that every
+    // pixel is repeated as often as the next; the browser's smooth scaling shrinks that by
+    // less than one repeat to the screen.
+    const frame = document.createElement('canvas');
+    frame.width = 320;
+    frame.height = 200;
+    const frameContext = frame.getContext('2d', { alpha: false });
+    const pictureContext = canvas.getContext('2d', { alpha: false });
+    const image = frameContext ? frameContext.createImageData(320, 200) : null;
+    const drawPicture = () => {
+        if (!pictureContext) return;
+        pictureContext.imageSmoothingEnabled = false;
+        pictureContext.drawImage(frame, 0, 0, canvas.width, canvas.height);
+    };
+
+    // The screen fills the room the caption and the bar leave (the whole display in full
+    // screen) at 4:3, in whole device pixels and at a whole device pixel; when a whole
+    // multiple of the picture's width is within 5% of that, it takes that size, so that the
+    // columns need no smooth step at all.
     const layout = () => {
-        const fullscreen = document.fullscreenElement === stage;
+        const fullscreen = document.fullscreenElement !== null;
         const ratio = window.devicePixelRatio || 1;
-        const roomWidth = window.innerWidth * ratio;
-        const roomHeight = (window.innerHeight - (fullscreen ? 0 : bar.offsetHeight)) * ratio;
+        const above = fullscreen ? 0 : caption.offsetHeight;
+        const below = fullscreen ? 0 : bar.offsetHeight;
+        const roomWidth = Math.floor(window.innerWidth * ratio);
+        const pageHeight = Math.floor(window.innerHeight * ratio);
+        const roomHeight = pageHeight - Math.ceil((above + below) * ratio);
         let width = Math.max(Math.floor(Math.min(roomWidth, (roomHeight * 4) / 3)), 4);
         const whole = Math.floor(width / 320) * 320;
         if (whole > 0 && whole >= width * 0.95) width = whole;
         const height = Math.round((width * 3) / 4);
-        screenBox.style.width = `${width / ratio}px`;
-        screenBox.style.height = `${height / ratio}px`;
-        // 25 rows of text down the screen; 80 columns of a monospace face (0.6 em each) across.
+        const left = Math.floor((roomWidth - width) / 2);
+        const top = Math.floor((roomHeight - height) / 2 + above * ratio);
+        Object.assign(screenBox.style, {
+            left: `${left / ratio}px`,
+            top: `${top / ratio}px`,
+            width: `${width / ratio}px`,
+            height: `${height / ratio}px`,
+        });
+        caption.style.top = `${top / ratio - above}px`;
+        bar.style.top = fullscreen ? `${window.innerHeight - bar.offsetHeight}px`
+                                   : `${(top + height) / ratio}px`;
+        const across = Math.ceil(width / 320);
+        const down = Math.ceil(height / 200);
+        if (canvas.width !== 320 * across || canvas.height !== 200 * down) {
+            canvas.width = 320 * across;
+            canvas.height = 200 * down;
+            drawPicture();
+        }
+        // 25 rows of text down the screen and 80 columns of a monospace face (about 0.6 em
+        // each) across; where 80 columns of letters 12 px high would not fit, they are narrowed.
         const rowHeight = height / ratio / 25;
+        const letterAdvance = 0.61;
+        const fontSize = Math.max(12, Math.min(rowHeight, width / ratio / 80 / letterAdvance));
+        const squeeze = Math.min(1, width / ratio / (80 * letterAdvance * fontSize));
         textScreen.style.lineHeight = `${rowHeight}px`;
-        textScreen.style.fontSize = `${Math.min(rowHeight, width / ratio / 80 / 0.6)}px`;
+        textScreen.style.fontSize = `${fontSize}px`;
+        textScreen.style.width = `${100 / squeeze}%`;
+        textScreen.style.transform = squeeze < 1 ? `scaleX(${squeeze})` : '';
     };
     window.addEventListener('resize', layout);
-    document.addEventListener('fullscreenchange', layout);
-    layout();
 
-    fullscreenButton.addEventListener('click', () => {
-        if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
-        fullscreenButton.blur();
-    });
-    if (!document.fullscreenEnabled) fullscreenButton.hidden = true;
-
-    // The speaker. Browsers start audio only after a gesture on the page, so the first click or
-    // key resumes it; until it runs, the hint says so.
+    // ---- The speaker: everything that starts, feeds and stops the page's sound. ----
+    // Browsers let a page's audio run only after a gesture (a key, a click, a tap), so the
+    // audio is opened at the first gesture, and resumed at the next ones while the visitor
+    // wants sound; the Sound control turns it off and on.
+    const AudioContextKind = window.AudioContext || window.webkitAudioContext;
     const sound = {
         blockFrames: 1024,
         context: null,
+        wanted: true,
+        // Whether the module has been told that its sound runs.
         running: false,
         open() {
-            const AudioContextKind = window.AudioContext || window.webkitAudioContext;
-            if (!AudioContextKind) return;
             this.context = new AudioContextKind();
             const node = this.context.createScriptProcessor(this.blockFrames, 0, 1);
             node.onaudioprocess = (event) => {
@@ -72,35 +111,63 @@
             node.connect(this.context.destination);
             this.context.onstatechange = () => this.update();
         },
-        resume() {
-            if (this.context && this.context.state === 'suspended') {
+        isOn() {
+            return this.wanted && this.context !== null && this.context.state === 'running';
+        },
+        // A gesture: sound may start now, if the visitor wants it.
+        allow() {
+            if (!AudioContextKind || !this.wanted) return;
+            if (navigator.userActivation && !navigator.userActivation.isActive) return;
+            if (this.context === null) {
+                this.open();
+            } else if (this.context.state === 'suspended') {
                 this.context.resume().catch(() => {});
             }
+            this.update();
         },
-        // Tells the module whether the sound runs, once it is there to be told.
+        toggle() {
+            if (this.isOn()) {
+                this.wanted = false;
+                this.context.suspend().catch(() => {});
+            } else {
+                this.wanted = true;
+                this.allow();
+            }
+            this.update();
+        },
+        // A fresh module knows nothing of the sound yet.
+        newShow() {
+            this.running = false;
+            this.update();
+        },
+        // Tells the module whether its sound runs, and the page what to say about it.
         update() {
-            const running = module !== null && this.context !== null &&
-                this.context.state === 'running';
+            const running = module !== null && this.isOn();
             if (running !== this.running) {
                 this.running = running;
                 if (running) {
                     module._crescent_sound_started(this.context.sampleRate, this.blockFrames);
-                } else {
+                } else if (module !== null) {
                     module._crescent_sound_stopped();
                 }
             }
-            soundHint.hidden = this.context === null || this.context.state === 'running' ||
-                this.context.state === 'closed';
-        },
-        close() {
-            if (this.context) this.context.close().catch(() => {});
-            this.update();
+            if (!AudioContextKind) {
+                body.dataset.sound = 'none';
+            } else if (!this.wanted) {
+                body.dataset.sound = 'off';
+            } else {
+                body.dataset.sound = this.isOn() ? 'on' : 'waiting';
+            }
+            soundButton.setAttribute('aria-pressed', String(this.isOn()));
         },
     };
-    sound.open();
+    if (!AudioContextKind) soundButton.hidden = true;
     sound.update();
+    // ---- End of the speaker. ----
 
-    document.addEventListener('pointerdown', () => sound.resume());
+    for (const gesture of ['keydown', 'pointerdown', 'pointerup']) {
+        document.addEventListener(gesture, () => sound.allow(), true);
+    }
 
     // A hidden page's show waits where it is, silent, until the page is seen again.
     const tellVisibility = () => {
@@ -113,17 +180,100 @@
         (event.metaKey ? 8 : 0) | (event.getModifierState('CapsLock') ? 16 : 0) |
         (event.getModifierState('NumLock') ? 32 : 0);
 
-    // Every key goes to the show, which keeps it from the browser, except the browser's own.
-    document.addEventListener('keydown', (event) => {
-        sound.resume();
-        if (module === null || !event.code || document.body.dataset.state !== 'running') return;
+    // Hands the key of `code` (a key event's physical key name) to the show; returns whether
+    // the page should keep it from the browser.
+    const pressKey = (code, bits) => {
+        if (module === null || body.dataset.state !== 'running') return false;
         // The code's bytes where the module looks for them: up to 31, then a NUL.
         const at = module._crescent_key_code();
-        const code = new TextEncoder().encode(event.code).subarray(0, 31);
-        module.HEAPU8.set(code, at);
-        module.HEAPU8[at + code.length] = 0;
-        if (module._crescent_key_down(modifierBits(event))) event.preventDefault();
+        const bytes = new TextEncoder().encode(code).subarray(0, 31);
+        module.HEAPU8.set(bytes, at);
+        module.HEAPU8[at + bytes.length] = 0;
+        return module._crescent_key_down(bits) !== 0;
+    };
+
+    // Full screen, for the whole page: the screen then takes the whole display.
+    const toggleFullscreen = () => {
+        if (document.fullscreenElement !== null) {
+            document.exitFullscreen().catch(() => {});
+        } else if (document.fullscreenEnabled) {
+            document.documentElement.requestFullscreen().catch(() => {});
+        }
+    };
+    document.addEventListener('fullscreenchange', () => {
+        fullscreenButton.setAttribute('aria-pressed', String(document.fullscreenElement !== null));
+        layout();
     });
+    if (!document.fullscreenEnabled) fullscreenButton.hidden = true;
+
+    const shownControls = () => Array.from(controls.children).filter((b) => b.offsetParent !== null);
+
+    // Keys on the screen (or on nothing in particular) are the show's, Tab included, except
+    // Alt+Enter, which the show drops anyway and which switches full screen, and Alt+Down,
+    // which the show also drops and which goes to the controls. There Tab and Enter do what
+    // they always do, and Alt+Up goes back to the screen.
+    const only = (event, modifier) => event[modifier] && ['altKey', 'ctrlKey', 'metaKey', 'shiftKey']
+        .every((other) => other === modifier || !event[other]);
+    document.addEventListener('keydown', (event) => {
+        if (only(event, 'altKey') && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+            event.preventDefault();
+            toggleFullscreen();
+            return;
+        }
+        if (bar.contains(event.target)) {
+            if (only(event, 'altKey') && event.code === 'ArrowUp') {
+                event.preventDefault();
+                screenBox.focus();
+            }
+            return;
+        }
+        if (only(event, 'altKey') && event.code === 'ArrowDown') {
+            event.preventDefault();
+            shownControls()[0]?.focus();
+            return;
+        }
+        if (event.code && pressKey(event.code, modifierBits(event))) event.preventDefault();
+    });
+
+    // A tap or click on the screen is the Space key for the show.
+    screenBox.addEventListener('click', () => pressKey('Space', 0));
+
+    // The controls. Pressed with a pointer, each gives the focus back to the screen, so that
+    // the keys go on being the show's; pressed with a key, it keeps it.
+    const control = (button, action) => {
+        button.addEventListener('click', (event) => {
+            action();
+            if (event.detail > 0 && document.activeElement === button) screenBox.focus();
+        });
+    };
+    control(document.getElementById('skip'), () => pressKey('Space', 0));
+    control(document.getElementById('end'), () => pressKey('Escape', 0));
+    control(soundButton, () => sound.toggle());
+    control(fullscreenButton, toggleFullscreen);
+    control(watchAgainButton, () => start());
+
+    // The pointer goes after a second at rest over the screen, as in the window; in full
+    // screen the controls, which lie over the screen's foot, go after three.
+    const restTimer = (name, delay) => {
+        let timer = 0;
+        return () => {
+            delete body.dataset[name];
+            clearTimeout(timer);
+            timer = setTimeout(() => {
+                body.dataset[name] = '';
+            }, delay);
+        };
+    };
+    const pointerMoved = restTimer('pointerIdle', 1000);
+    const controlsUsed = restTimer('controlsIdle', 3000);
+    for (const movement of ['pointermove', 'pointerdown']) {
+        document.addEventListener(movement, () => {
+            pointerMoved();
+            controlsUsed();
+        });
+    }
+    pointerMoved();
+    controlsUsed();
 
     // At each refresh, the picture if it has changed.
     const present = () => {
@@ -131,17 +281,18 @@
             const at = module._crescent_frame();
             if (at !== 0) {
                 image.data.set(module.HEAPU8.subarray(at, at + pictureBytes));
-                context.putImageData(image, 0, 0);
+                frameContext.putImageData(image, 0, 0);
+                drawPicture();
             }
         }
-        if (document.body.dataset.state !== 'ended') requestAnimationFrame(present);
+        requestAnimationFrame(present);
     };
     requestAnimationFrame(present);
 
     // What the show asks of the page.
     const page = {
         openGraphics() {
-            if (!context) return false;
+            if (!frameContext || !pictureContext) return false;
             textScreen.hidden = true;
             canvas.hidden = false;
             return true;
@@ -153,28 +304,47 @@
         showText(text) {
             textScreen.textContent = text;
         },
+        // The show is over: the page leaves full screen and offers to watch it again.
         ended(status) {
-            document.body.dataset.exitStatus = String(status);
+            module = null;
+            body.dataset.exitStatus = String(status);
             setState('ended');
-            sound.close();
+            sound.update();
+            if (document.fullscreenElement !== null) document.exitFullscreen().catch(() => {});
+            watchAgainButton.focus();
         },
     };
 
-    createCrescent({
-        page,
-        print: (text) => console.log(text),
-        printErr: (text) => console.warn(text),
-        onRuntimeInitialized() {
-            module = this;
-            setState('running');
-            tellVisibility();
-            sound.update();
-        },
-    }).catch((error) => {
-        setState('failed');
-        textScreen.hidden = false;
-        canvas.hidden = true;
-        textScreen.textContent = `Crescent could not start in this browser: ${error}`;
-        console.error(error);
-    });
+    // The show from its start, in a module of its own: the same pictures, the same random
+    // sequence, the same sounds.
+    const start = () => {
+        setState('loading');
+        delete body.dataset.exitStatus;
+        textScreen.textContent = '';
+        if (frameContext) {
+            frameContext.fillRect(0, 0, 320, 200);
+            drawPicture();
+        }
+        screenBox.focus();
+        createCrescent({
+            page,
+            print: (text) => console.log(text),
+            printErr: (text) => console.warn(text),
+            onRuntimeInitialized() {
+                module = this;
+                setState('running');
+                tellVisibility();
+                sound.newShow();
+            },
+        }).catch((error) => {
+            setState('failed');
+            textScreen.hidden = false;
+            canvas.hidden = true;
+            textScreen.textContent = `Crescent could not start in this browser: ${error}`;
+            console.error(error);
+        });
+    };
+
+    layout();
+    start();
 })();

@@ -1,6 +1,7 @@
 // The browser version in a real headless Chromium: the page loads cleanly and small, shows the
-// core's exact pixels at 4:3, takes keys (leaving the browser's own alone), plays the chirps
-// through Web Audio once a gesture allows it, and ends on Escape with the credit line.
+// core's exact pixels at 4:3 with every pixel the same size, takes keys (leaving the browser's
+// own alone), taps and its controls (on a phone too, by touch), plays the chirps through Web
+// Audio once a gesture allows it, ends on Escape or End with the credit line, and starts again.
 //
 // Usage: node --test tests/web/page_test.mjs   (the site is build-web/site, or CRESCENT_SITE)
 import assert from 'node:assert/strict';
@@ -21,44 +22,86 @@ const creditLine = 'Crescent, a graphics and sound show. Thanks for watching!';
 let server;
 let url;
 let browser;
+// Sound only after a gesture, as in a visitor's browser.
+let strictBrowser;
 
 before(async () => {
     server = await startServer(site);
     url = `http://127.0.0.1:${server.address().port}/`;
     browser = await chromium.launch({
         executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-        // Sound runs at once here; the test of the gesture has its own browser without this.
+        // Sound may run without a gesture here.
         args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+    });
+    strictBrowser = await chromium.launch({
+        executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+        args: ['--no-sandbox'],
     });
 });
 
 after(async () => {
     await browser?.close();
+    await strictBrowser?.close();
     server?.close();
 });
 
-// A fresh page with the show running, and every console error and page error it reports.
+// Warnings the page may still cause: Chromium's notice that the ScriptProcessorNode, which
+// plays the page's sound until it moves to an AudioWorklet, is deprecated.
+const toleratedWarnings = [/^The ScriptProcessorNode is deprecated\./];
+
+// A fresh page with the show running, and every console error, console warning (but the
+// tolerated ones), page error and failed request it reports. `device` holds the context's
+// deviceScaleFactor, hasTouch and isMobile.
 async function openShow(t, options = {}) {
-    const { using = browser, viewport = { width: 1280, height: 720 }, initScript } = options;
-    const context = await using.newContext({ viewport });
+    const { using = browser, viewport = { width: 1280, height: 720 }, device = {}, initScript } =
+        options;
+    const context = await using.newContext({ viewport, ...device });
     t.after(() => context.close());
     if (initScript) await context.addInitScript(initScript);
+    // The canvas's bytes, read from a copy: Chromium warns of a canvas read back again and
+    // again that was not made for it.
+    await context.addInitScript(() => {
+        window.readCanvas = (canvas) => {
+            const copy = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d');
+            copy.drawImage(canvas, 0, 0);
+            return copy.getImageData(0, 0, canvas.width, canvas.height).data;
+        };
+    });
     const page = await context.newPage();
     const problems = [];
     page.on('console', (message) => {
-        if (message.type() === 'error') problems.push(message.text());
+        const text = message.text();
+        if (message.type() === 'error' ||
+            (message.type() === 'warning' && !toleratedWarnings.some((known) => known.test(text)))) {
+            problems.push(`${message.type()}: ${text}`);
+        }
     });
     page.on('pageerror', (error) => problems.push(String(error)));
+    page.on('response', (response) => {
+        if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`);
+    });
     await page.goto(url);
     await page.waitForFunction(() => document.body.dataset.state === 'running');
     return { page, problems };
 }
 
-// The canvas's own 320x200 RGBA bytes, as the show last presented them.
+// The picture's 320x200 RGBA bytes as the canvas shows them: the centre of each pixel's block
+// in the canvas, which holds the picture scaled by whole numbers.
 async function canvasBytes(page) {
     return page.evaluate(() => {
         const canvas = document.getElementById('picture');
-        return Array.from(canvas.getContext('2d').getImageData(0, 0, 320, 200).data);
+        const across = canvas.width / 320;
+        const down = canvas.height / 200;
+        const shown = window.readCanvas(canvas);
+        const bytes = new Array(320 * 200 * 4);
+        for (let y = 0; y < 200; ++y) {
+            const row = (y * down + Math.floor(down / 2)) * canvas.width;
+            for (let x = 0; x < 320; ++x) {
+                const from = (row + x * across + Math.floor(across / 2)) * 4;
+                for (let c = 0; c < 4; ++c) bytes[(y * 320 + x) * 4 + c] = shown[from + c];
+            }
+        }
+        return bytes;
     });
 }
 
@@ -66,7 +109,7 @@ async function canvasBytes(page) {
 async function canvasDigest(page) {
     return page.evaluate(async () => {
         const canvas = document.getElementById('picture');
-        const bytes = canvas.getContext('2d').getImageData(0, 0, 320, 200).data;
+        const bytes = window.readCanvas(canvas);
         const digest = await crypto.subtle.digest('SHA-256', bytes);
         return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
     });
@@ -114,17 +157,42 @@ async function waitFor(condition, timeoutMs, what) {
     }
 }
 
-test('the page loads at once, small, with no console error', async (t) => {
+test('the page loads at once, small, explains itself, and warns of nothing', async (t) => {
     const started = Date.now();
     const { page, problems } = await openShow(t);
     const running = Date.now() - started;
+    // A click on the picture allows the sound, so the sound's own start is part of the load.
+    await page.click('#screen');
+    await page.waitForFunction(() => document.body.dataset.sound === 'on');
     await page.waitForTimeout(1000);
     assert.deepEqual(problems, []);
-    const files = ['index.html', 'page.js', 'page.css', 'crescent.js', 'crescent.wasm'];
+    const files = ['index.html', 'page.js', 'page.css', 'present.js', 'crescent.js', 'crescent.wasm'];
     const gzipped = files.reduce(
         (total, file) => total + zlib.gzipSync(fs.readFileSync(path.join(site, file))).length, 0);
     t.diagnostic(`running ${running} ms after the request; ${gzipped} bytes gzipped`);
     assert.ok(gzipped < 200 * 1024, `the page weighs ${gzipped} bytes gzipped`);
+
+    const head = await page.evaluate(() => ({
+        title: document.title,
+        description: document.querySelector('meta[name="description"]')?.content ?? '',
+        icon: document.querySelector('link[rel="icon"]')?.href ?? '',
+    }));
+    assert.equal(head.title, 'Crescent: a graphics and sound show');
+    assert.match(head.description, /^Crescent, a self-running 320×200 graphics and sound show/);
+    // The moon is drawn in the page itself, so no request for an icon can fail.
+    assert.match(head.icon, /^data:image\/svg\+xml,/);
+    // The accessibility tree: the heading, the picture and every control by name.
+    assert.equal(await page.getByRole('heading', { level: 1 }).textContent(),
+                 'Crescent · a self-running graphics and sound show');
+    for (const [role, name] of [['application', 'Crescent: the show'], ['button', 'Skip'],
+                                ['button', 'End'], ['button', 'Sound'],
+                                ['button', 'Full screen']]) {
+        const found = page.getByRole(role, { name, exact: true });
+        assert.equal(await found.count(), 1, `${role} "${name}"`);
+        assert.ok(await found.isVisible(), `${role} "${name}" is shown`);
+    }
+    assert.equal(await page.getByRole('button', { name: 'Sound', exact: true })
+                     .getAttribute('aria-pressed'), 'true');
 });
 
 test('a key skips the bars, and the backdrop shows the palette ramps exactly', async (t) => {
@@ -155,15 +223,21 @@ test('the screen is 4:3, sharp and fills the page across or down', async (t) => 
             return {
                 width: box.width,
                 height: box.height,
+                caption: document.getElementById('caption').getBoundingClientRect().height,
                 bar: document.getElementById('bar').getBoundingClientRect().height,
-                rendering: getComputedStyle(document.getElementById('picture')).imageRendering,
             };
         });
-        const room = { width: viewport.width, height: viewport.height - layout.bar };
+        const room = { width: viewport.width, height: viewport.height - layout.caption - layout.bar };
         assert.ok(Math.abs(layout.width * 3 - layout.height * 4) <= 4, JSON.stringify(layout));
         const fill = Math.max(layout.width / room.width, layout.height / room.height);
         assert.ok(fill >= 0.95 && fill <= 1.0001, `fills ${fill} of ${JSON.stringify(room)}`);
-        assert.equal(layout.rendering, 'pixelated');
+        // Sharp: the canvas holds the picture at the least whole multiples that cover the
+        // screen, so the last, smooth step shrinks it by less than one repeat of a pixel.
+        const covering = [320 * Math.ceil(layout.width / 320), 200 * Math.ceil(layout.height / 200)];
+        await waitFor(() => page.evaluate(([width, height]) => {
+            const canvas = document.getElementById('picture');
+            return canvas.width === width && canvas.height === height;
+        }, covering), 2000, `a canvas of ${covering}`);
     }
 });
 
@@ -180,6 +254,282 @@ test('full screen keeps the screen 4:3 and fills the display across or down', as
     assert.ok(Math.abs(layout.width * 3 - layout.height * 4) <= 4, JSON.stringify(layout));
     const fill = Math.max(layout.width / layout.room[0], layout.height / layout.room[1]);
     assert.ok(fill >= 0.95 && fill <= 1.0001, JSON.stringify(layout));
+});
+
+// The text screen's rows.
+const textRows = (page) =>
+    page.evaluate(() => document.getElementById('text-screen').textContent.split('\n'));
+
+// The wait message: the brightest blue in the cells of "ONE MOMENT PLEASE..." (x 72..231,
+// y 88..95) on black, and nothing anywhere else.
+function showsWaitMessage(bytes) {
+    let letters = 0;
+    for (let y = 0; y < 200; ++y) {
+        for (let x = 0; x < 320; ++x) {
+            const at = (y * 320 + x) * 4;
+            const colour = bytes.slice(at, at + 3).join();
+            const inMessage = x >= 72 && x <= 231 && y >= 88 && y <= 95;
+            if (inMessage && colour === '0,0,255') {
+                ++letters;
+            } else if (colour !== '0,0,0') {
+                return false;
+            }
+        }
+    }
+    return letters > 0;
+}
+
+// The bars: something on the canvas that is not yet the backdrop.
+const showsBars = (bytes) => showsSomething(bytes) && backdropMismatches(bytes).length > 0;
+
+// After the end, the show from its start again: the wait message, then the bars.
+async function assertStartsAgain(page) {
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    await waitFor(async () => showsWaitMessage(await canvasBytes(page)), 3000, 'the wait message');
+    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+}
+
+async function assertEndedWithCredit(page) {
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', null,
+                               { timeout: 10000 });
+    assert.equal((await textRows(page))[0], creditLine);
+    // Watching again is all that is offered, and it has the focus.
+    const offered = await page.evaluate(() => ({
+        shown: Array.from(document.querySelectorAll('#controls button'))
+            .filter((button) => button.offsetParent !== null).map((button) => button.id),
+        focus: document.activeElement.id,
+    }));
+    assert.deepEqual(offered, { shown: ['watch-again'], focus: 'watch-again' });
+}
+
+test('by keyboard: Alt+Enter switches full screen, Alt+Down reaches the controls, which work ' +
+     'with Enter and Space, and ending in full screen leaves it', async (t) => {
+    const { page, problems } = await openShow(t);
+    const focus = () => page.evaluate(() => document.activeElement.id);
+    const fullscreen = (on) => page.waitForFunction(
+        (wanted) => (document.fullscreenElement !== null) === wanted, on);
+    assert.equal(await focus(), 'screen');
+    // Tab on the screen is the show's, so it stays there.
+    await page.keyboard.press('Tab');
+    assert.equal(await focus(), 'screen');
+    for (const on of [true, false, true]) {
+        await page.keyboard.press('Alt+Enter');
+        await fullscreen(on);
+    }
+    // The way to the controls, as the page tells it under the picture. The show drops Alt+Down
+    // and Alt+Up (extended keys only the newer keyboards report), so it loses nothing by it.
+    assert.match(await page.locator('#keys-note').textContent(),
+                 /Alt\+Down: to these buttons, Alt\+Up: back\./);
+    await page.keyboard.press('Alt+ArrowDown');
+    assert.equal(await focus(), 'skip');
+    await page.keyboard.press('Alt+ArrowUp');
+    assert.equal(await focus(), 'screen');
+    await page.keyboard.press('Alt+ArrowDown');
+    // Skip, with Enter, in the bars: the backdrop comes early.
+    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await page.keyboard.press('Enter');
+    await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
+                  'the backdrop after Skip');
+    assert.equal(await focus(), 'skip');
+    await page.keyboard.press('Tab');
+    assert.equal(await focus(), 'end');
+    await page.keyboard.press('Enter');
+    await assertEndedWithCredit(page);
+    await fullscreen(false);
+    await page.keyboard.press('Space');
+    await assertStartsAgain(page);
+    assert.deepEqual(problems, []);
+});
+
+test('on a phone, a tap on the picture allows the sound and brings the backdrop early; End ' +
+     'shows the credit line; Watch again starts the show again', async (t) => {
+    const { page, problems } = await openShow(t, {
+        using: strictBrowser,
+        viewport: { width: 390, height: 844 },
+        device: { deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+    });
+    assert.equal(await page.evaluate(() => document.body.dataset.sound), 'waiting');
+    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await page.tap('#screen');
+    await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
+                  'the backdrop after the tap');
+    await page.waitForFunction(() => document.body.dataset.sound === 'on');
+    await page.tap('#end');
+    await assertEndedWithCredit(page);
+    await page.tap('#watch-again');
+    await assertStartsAgain(page);
+    assert.deepEqual(problems, []);
+});
+
+// How many device pixels each picture row of the backdrop covers down one screenshot column.
+// Each device pixel is a blend of at most two neighbouring rows, told apart by where its
+// colour lies on the ramps (the sum of its components rises row by row). Rows 63 and 64, and
+// 127 and 128, share a colour and are left out; so are the first and the last two, and the
+// device pixels from row 191 on, where white meets the black foot.
+function backdropRowCoverage(column) {
+    const level = (row) => backdropRow(row).reduce((sum, value) => sum + value, 0);
+    const coverage = new Array(192).fill(0);
+    for (const pixel of column.slice(0, Math.floor((191 * column.length) / 200))) {
+        const value = pixel.reduce((sum, v) => sum + v, 0);
+        for (let row = 0; row < 191; ++row) {
+            const [low, high] = [level(row), level(row + 1)];
+            if (high > low && value >= low && value <= high) {
+                const share = (value - low) / (high - low);
+                coverage[row] += 1 - share;
+                coverage[row + 1] += share;
+                break;
+            }
+        }
+    }
+    return coverage.map((covered, row) => [row, covered])
+        .filter(([row]) => ![0, 63, 64, 127, 128, 190, 191].includes(row));
+}
+
+// A column of a screenshot, as [red, green, blue] device pixels from `top` for `count` rows.
+async function screenshotColumn(page, x, top, count) {
+    const png = (await page.screenshot()).toString('base64');
+    return page.evaluate(async ([data, x, top, count]) => {
+        const bitmap = await createImageBitmap(
+            await (await fetch(`data:image/png;base64,${data}`)).blob());
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        const bytes = context.getImageData(x, top, 1, count).data;
+        return Array.from({ length: count }, (_, i) => Array.from(bytes.slice(i * 4, i * 4 + 3)));
+    }, [png, x, top, count]);
+}
+
+// The controls in one row, each on one line, inside the page, apart, and every text on the
+// page at least 12 px.
+async function assertControlsLaidOut(page, what) {
+    const laid = await page.evaluate(() => {
+        const buttons = Array.from(document.querySelectorAll('#controls button'))
+            .filter((button) => button.offsetParent !== null)
+            .map((button) => ({ box: button.getBoundingClientRect().toJSON(),
+                                overflows: button.scrollWidth > button.clientWidth }));
+        const texts = ['caption', 'sound-hint', 'keys-note', 'text-screen', 'controls']
+            .map((id) => document.getElementById(id))
+            .filter((element) => element.offsetParent !== null || element.id === 'text-screen')
+            .map((element) => [element.id, parseFloat(getComputedStyle(element).fontSize)]);
+        return { buttons, texts, width: innerWidth };
+    });
+    const boxes = laid.buttons.map((button) => button.box);
+    assert.ok(boxes.length >= 1, what);
+    for (const [i, box] of boxes.entries()) {
+        assert.equal(box.top, boxes[0].top, `${what}: button ${i} in the row`);
+        assert.ok(box.height < 50, `${what}: button ${i} on one line: ${box.height}`);
+        assert.ok(box.left >= 0 && box.right <= laid.width, `${what}: button ${i} on the page`);
+        if (i > 0) assert.ok(box.left >= boxes[i - 1].right, `${what}: button ${i} apart`);
+        assert.equal(laid.buttons[i].overflows, false, `${what}: button ${i} holds its label`);
+    }
+    for (const [id, size] of laid.texts) assert.ok(size >= 12, `${what}: ${id} at ${size} px`);
+}
+
+// Phones by touch, a laptop, a wide display and 4K: the screen on whole device pixels, every
+// picture pixel the same size (the canvas a whole multiple of the picture, each block one
+// colour; down a column of the screenshot, every row of the backdrop as tall as the next,
+// where a plain nearest-neighbour scaling by a fraction would make some a device pixel taller
+// than others), the controls unwrapped, text at 12 px or more, 80 columns of text on the
+// screen after the end.
+const displays = [
+    { width: 1280, height: 800, scale: 1, screenshot: true },
+    { width: 390, height: 844, scale: 3, touch: true, screenshot: true },
+    { width: 2560, height: 1080, scale: 1, screenshot: true },
+    { width: 320, height: 568, scale: 2, touch: true },
+    { width: 360, height: 740, scale: 3, touch: true },
+    { width: 3840, height: 2160, scale: 1 },
+];
+
+test('at every size the pixels are even, the controls unwrapped and the text readable',
+     async (t) => {
+    for (const display of displays) {
+        const what = `${display.width}x${display.height} at ${display.scale}`;
+        const { page, problems } = await openShow(t, {
+            viewport: { width: display.width, height: display.height },
+            device: { deviceScaleFactor: display.scale, hasTouch: Boolean(display.touch),
+                      isMobile: Boolean(display.touch) },
+        });
+        await assertControlsLaidOut(page, what);
+        await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+        await (display.touch ? page.tap('#screen') : page.click('#screen'));
+        await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
+                      'the backdrop');
+        const shown = await page.evaluate(() => {
+            const canvas = document.getElementById('picture');
+            const box = document.getElementById('screen').getBoundingClientRect();
+            const across = canvas.width / 320;
+            const down = canvas.height / 200;
+            const bytes = window.readCanvas(canvas);
+            // Pixels of the canvas that differ from the centre of their picture pixel's block.
+            let uneven = 0;
+            for (let y = 0; y < canvas.height; ++y) {
+                const centreRow = (Math.floor(y / down) * down + Math.floor(down / 2)) * canvas.width;
+                for (let x = 0; x < canvas.width; x += 7) {
+                    const centre = (centreRow + Math.floor(x / across) * across +
+                                    Math.floor(across / 2)) * 4;
+                    const at = (y * canvas.width + x) * 4;
+                    if (bytes[at] !== bytes[centre] || bytes[at + 1] !== bytes[centre + 1] ||
+                        bytes[at + 2] !== bytes[centre + 2]) {
+                        ++uneven;
+                    }
+                }
+            }
+            const ratio = devicePixelRatio;
+            return { edges: [box.left, box.top, box.width, box.height].map((v) => v * ratio),
+                     canvas: [canvas.width, canvas.height], uneven };
+        });
+        const [left, top, width, height] = shown.edges;
+        for (const edge of shown.edges) {
+            assert.ok(Math.abs(edge - Math.round(edge)) < 0.05, `${what}: ${shown.edges}`);
+        }
+        assert.deepEqual(shown.canvas, [320 * Math.ceil((width - 0.05) / 320),
+                                        200 * Math.ceil((height - 0.05) / 200)], what);
+        assert.equal(shown.uneven, 0, what);
+        if (display.screenshot) {
+            const column = await screenshotColumn(page, Math.round(left + (10.5 * width) / 320),
+                                                  Math.round(top), Math.round(height));
+            const coverage = backdropRowCoverage(column);
+            const heights = coverage.map(([, covered]) => covered);
+            const spread = Math.max(...heights) - Math.min(...heights);
+            t.diagnostic(`${what}: rows ${Math.min(...heights).toFixed(2)} to ` +
+                         `${Math.max(...heights).toFixed(2)} device pixels, ideal ${height / 200}`);
+            assert.ok(spread < 0.6, `${what}: rows from ${Math.min(...heights)} to ` +
+                      `${Math.max(...heights)} device pixels`);
+            for (const [row, covered] of coverage) {
+                assert.ok(Math.abs(covered - height / 200) < 0.4, `${what}: row ${row}: ${covered}`);
+            }
+        }
+        await (display.touch ? page.tap('#end') : page.click('#end'));
+        await assertEndedWithCredit(page);
+        await assertControlsLaidOut(page, `${what}, ended`);
+        // All 80 columns of the text screen fit across the screen.
+        const across = await page.evaluate(() => {
+            const textScreen = document.getElementById('text-screen');
+            const probe = document.createElement('span');
+            probe.textContent = 'M'.repeat(80);
+            textScreen.append(probe);
+            const widths = [probe.getBoundingClientRect().width,
+                            document.getElementById('screen').getBoundingClientRect().width];
+            probe.remove();
+            return widths;
+        });
+        assert.ok(across[0] <= across[1] + 0.5, `${what}: 80 columns ${across[0]} in ${across[1]}`);
+        assert.ok(across[0] >= across[1] * 0.95, `${what}: 80 columns ${across[0]} in ${across[1]}`);
+        assert.deepEqual(problems, [], what);
+    }
+});
+
+test('the pointer goes after a second at rest over the picture, and comes back when moved',
+     async (t) => {
+    const { page } = await openShow(t);
+    const cursor = () => page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor);
+    await page.mouse.move(600, 300);
+    assert.notEqual(await cursor(), 'none');
+    await page.waitForTimeout(1300);
+    assert.equal(await cursor(), 'none');
+    await page.mouse.move(620, 310);
+    assert.notEqual(await cursor(), 'none');
 });
 
 test('keys the browser needs are left to it; the others are the show\'s', async (t) => {
@@ -217,8 +567,9 @@ test('Escape ends the show with the credit line on the text screen\'s first row'
 test('without a canvas to draw on, the failure report and its prompt are on the text screen',
      async (t) => {
     const { page, problems } = await openShow(t, {
+        // A browser whose canvases cannot be drawn on off the page's thread.
         initScript: () => {
-            HTMLCanvasElement.prototype.getContext = () => null;
+            HTMLCanvasElement.prototype.transferControlToOffscreen = undefined;
         },
     });
     const rows = () => page.evaluate(
@@ -231,13 +582,16 @@ test('without a canvas to draw on, the failure report and its prompt are on the 
                  /^Illegal function call in module CRESCENT at address [0-9A-F]{4}:[0-9A-F]{4}$/);
     assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
     // Keys that arrive while the prompt is still on its way are dropped; the first one after
-    // it answers.
+    // it answers. (A letter: once the show has ended, Space or Enter would press Watch again.)
     await waitFor(async () => {
-        await page.keyboard.press('Space');
+        await page.keyboard.press('KeyA');
         return page.evaluate(() => document.body.dataset.state === 'ended');
     }, 5000, 'the prompt to be answered');
     assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), '0');
-    assert.deepEqual(problems, []);
+    // The console says what really went wrong, and nothing else.
+    const reason = 'warning: crescent: the page has no 2D canvas to draw on';
+    assert.ok(problems.includes(reason), JSON.stringify(problems));
+    assert.deepEqual(problems.filter((problem) => problem !== reason), []);
 });
 
 test('a hidden page\'s show waits where it is, and goes on once seen again', async (t) => {
@@ -316,11 +670,6 @@ function toneLengths(samples, run) {
 
 test('sound waits for a gesture, then the chirps play with exact tone and rest lengths',
      async (t) => {
-    const strict = await chromium.launch({
-        executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-        args: ['--no-sandbox'],
-    });
-    t.after(() => strict.close());
     // Records what the page hands the audio device, from its first sound on.
     const recordSound = () => {
         window.heard = [];
@@ -346,8 +695,8 @@ test('sound waits for a gesture, then the chirps play with exact tone and rest l
             return node;
         };
     };
-    const { page } = await openShow(t, { using: strict, initScript: recordSound });
-    const hint = () => page.evaluate(() => !document.getElementById('sound-hint').hidden);
+    const { page } = await openShow(t, { using: strictBrowser, initScript: recordSound });
+    const hint = () => page.evaluate(() => document.body.dataset.sound === 'waiting');
     assert.equal(await hint(), true);
     // The first key both starts the sound and skips the bars; the next ones skip the fan and the
     // mirrored pictures, and the night sky leads to the chirps.
@@ -389,4 +738,42 @@ test('sound waits for a gesture, then the chirps play with exact tone and rest l
         const tail = i === lengths.length - 1 ? fadeTail(rate) : 0;
         near(length, periods * perPeriod + tail, 12.5, `tone ${i}`);
     });
+});
+
+test('the hint tells when the sound comes and how to allow it, without moving anything; the ' +
+     'Sound control shows and switches it', async (t) => {
+    const { page, problems } = await openShow(t, { using: strictBrowser });
+    const shown = () => page.evaluate(() => ({
+        sound: document.body.dataset.sound,
+        pressed: document.getElementById('sound').getAttribute('aria-pressed'),
+        label: document.getElementById('sound').innerText.replace(/\s+/g, ' ').trim(),
+        hint: Array.from(document.querySelectorAll('#sound-hint > span'))
+            .filter((span) => getComputedStyle(span).visibility === 'visible')
+            .map((span) => span.textContent),
+        places: ['screen', 'controls', 'sound-hint', 'keys-note']
+            .map((id) => JSON.stringify(document.getElementById(id).getBoundingClientRect())),
+    }));
+    const before = await shown();
+    assert.deepEqual([before.sound, before.pressed, before.label], ['waiting', 'false', 'Sound off']);
+    assert.deepEqual(before.hint, ['The show has sound from the cricket chirps on: press Sound, ' +
+                                   'tap the picture or press a key to allow it.']);
+    // Sound itself allows it, and is no key for the show: the bars go on.
+    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await page.click('#sound');
+    await page.waitForFunction(() => document.body.dataset.sound === 'on');
+    const on = await shown();
+    assert.deepEqual([on.pressed, on.label], ['true', 'Sound on']);
+    assert.deepEqual(on.hint, ['Sound is on: the cricket chirps come after the night sky.']);
+    assert.deepEqual(on.places, before.places);
+    assert.ok(showsBars(await canvasBytes(page)), 'the bars after Sound');
+    await page.click('#sound');
+    await page.waitForFunction(() => document.body.dataset.sound === 'off');
+    // A key no longer turns it on: the visitor has said no.
+    await page.keyboard.press('KeyK');
+    await page.waitForTimeout(200);
+    const off = await shown();
+    assert.deepEqual([off.sound, off.pressed, off.label], ['off', 'false', 'Sound off']);
+    assert.deepEqual(off.hint, ['Sound is off: press Sound to hear the cricket chirps.']);
+    assert.deepEqual(off.places, before.places);
+    assert.deepEqual(problems, []);
 });

@@ -13,6 +13,7 @@
     const bar = document.getElementById('bar');
     const controls = document.getElementById('controls');
     const soundButton = document.getElementById('sound');
+    const soundState = soundButton.querySelector('.state');
     const fullscreenButton = document.getElementById('fullscreen');
     const watchAgainButton = document.getElementById('watch-again');
     const pictureBytes = 320 * 200 * 4;
@@ -22,21 +23,14 @@
         body.dataset.state = state;
     };
 
-    // The show's 320x200 frame, and the canvas it is shown on: scaled there by whole numbers
-    // with nearest-neighbour (the least multiples that cover the screen's size), so that every
-    // pixel is repeated as often as the next; the browser's smooth scaling shrinks that by
-    // less than one repeat to the screen.
-    const frame = document.createElement('canvas');
-    frame.width = 320;
-    frame.height = 200;
-    const frameContext = frame.getContext('2d', { alpha: false });
-    const pictureContext = canvas.getContext('2d', { alpha: false });
-    const image = frameContext ? frameContext.createImageData(320, 200) : null;
-    const drawPicture = () => {
-        if (!pictureContext) return;
-        pictureContext.imageSmoothingEnabled = false;
-        pictureContext.drawImage(frame, 0, 0, canvas.width, canvas.height);
-    };
+    // The picture is drawn off the page's thread, by present.js, which the page hands each
+    // new frame and the canvas's size; without a canvas it can draw on there, there is none.
+    const presenter = canvas.transferControlToOffscreen && window.OffscreenCanvas ? new Worker('present.js') : null;
+    if (presenter !== null) {
+        const offscreen = canvas.transferControlToOffscreen();
+        presenter.postMessage({ canvas: offscreen }, [offscreen]);
+    }
+    let canvasSize = '320x200';
 
     // The screen fills the room the caption and the bar leave (the whole display in full
     // screen) at 4:3, in whole device pixels and at a whole device pixel; when a whole
@@ -65,12 +59,12 @@
         caption.style.top = `${top / ratio - above}px`;
         bar.style.top = fullscreen ? `${window.innerHeight - bar.offsetHeight}px`
                                    : `${(top + height) / ratio}px`;
-        const across = Math.ceil(width / 320);
-        const down = Math.ceil(height / 200);
-        if (canvas.width !== 320 * across || canvas.height !== 200 * down) {
-            canvas.width = 320 * across;
-            canvas.height = 200 * down;
-            drawPicture();
+        // The canvas: the least whole multiples of the picture that cover the screen.
+        const across = 320 * Math.ceil(width / 320);
+        const down = 200 * Math.ceil(height / 200);
+        if (presenter !== null && canvasSize !== `${across}x${down}`) {
+            canvasSize = `${across}x${down}`;
+            presenter.postMessage({ width: across, height: down });
         }
         // 25 rows of text down the screen and 80 columns of a monospace face (about 0.6 em
         // each) across; where 80 columns of letters 12 px high would not fit, they are narrowed.
@@ -159,14 +153,18 @@
                 body.dataset.sound = this.isOn() ? 'on' : 'waiting';
             }
             soundButton.setAttribute('aria-pressed', String(this.isOn()));
+            soundState.textContent = this.isOn() ? 'on' : 'off';
         },
     };
     if (!AudioContextKind) soundButton.hidden = true;
     sound.update();
     // ---- End of the speaker. ----
 
+    // Every gesture but those on the Sound control, which decides for itself.
     for (const gesture of ['keydown', 'pointerdown', 'pointerup']) {
-        document.addEventListener(gesture, () => sound.allow(), true);
+        document.addEventListener(gesture, (event) => {
+            if (!soundButton.contains(event.target)) sound.allow();
+        }, true);
     }
 
     // A hidden page's show waits where it is, silent, until the page is seen again.
@@ -280,9 +278,8 @@
         if (module !== null) {
             const at = module._crescent_frame();
             if (at !== 0) {
-                image.data.set(module.HEAPU8.subarray(at, at + pictureBytes));
-                frameContext.putImageData(image, 0, 0);
-                drawPicture();
+                const pixels = module.HEAPU8.slice(at, at + pictureBytes).buffer;
+                presenter.postMessage({ pixels }, [pixels]);
             }
         }
         requestAnimationFrame(present);
@@ -292,7 +289,7 @@
     // What the show asks of the page.
     const page = {
         openGraphics() {
-            if (!frameContext || !pictureContext) return false;
+            if (presenter === null) return false;
             textScreen.hidden = true;
             canvas.hidden = false;
             return true;
@@ -321,10 +318,7 @@
         setState('loading');
         delete body.dataset.exitStatus;
         textScreen.textContent = '';
-        if (frameContext) {
-            frameContext.fillRect(0, 0, 320, 200);
-            drawPicture();
-        }
+        presenter?.postMessage({ clear: true });
         screenBox.focus();
         createCrescent({
             page,

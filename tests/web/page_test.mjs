@@ -71,8 +71,8 @@ async function openShow(t, options = {}) {
     const problems = [];
     page.on('console', (message) => {
         const text = message.text();
-        if (message.type() === 'error' ||
-            (message.type() === 'warning' && !toleratedWarnings.some((known) => known.test(text)))) {
+        const tolerated = toleratedWarnings.some((known) => known.test(text));
+        if (message.type() === 'error' || (message.type() === 'warning' && !tolerated)) {
             problems.push(`${message.type()}: ${text}`);
         }
     });
@@ -166,7 +166,8 @@ test('the page loads at once, small, explains itself, and warns of nothing', asy
     await page.waitForFunction(() => document.body.dataset.sound === 'on');
     await page.waitForTimeout(1000);
     assert.deepEqual(problems, []);
-    const files = ['index.html', 'page.js', 'page.css', 'present.js', 'crescent.js', 'crescent.wasm'];
+    const files =
+        ['index.html', 'page.js', 'page.css', 'present.js', 'crescent.js', 'crescent.wasm'];
     const gzipped = files.reduce(
         (total, file) => total + zlib.gzipSync(fs.readFileSync(path.join(site, file))).length, 0);
     t.diagnostic(`running ${running} ms after the request; ${gzipped} bytes gzipped`);
@@ -227,13 +228,15 @@ test('the screen is 4:3, sharp and fills the page across or down', async (t) => 
                 bar: document.getElementById('bar').getBoundingClientRect().height,
             };
         });
-        const room = { width: viewport.width, height: viewport.height - layout.caption - layout.bar };
+        const room = { width: viewport.width,
+                       height: viewport.height - layout.caption - layout.bar };
         assert.ok(Math.abs(layout.width * 3 - layout.height * 4) <= 4, JSON.stringify(layout));
         const fill = Math.max(layout.width / room.width, layout.height / room.height);
         assert.ok(fill >= 0.95 && fill <= 1.0001, `fills ${fill} of ${JSON.stringify(room)}`);
         // Sharp: the canvas holds the picture at the least whole multiples that cover the
         // screen, so the last, smooth step shrinks it by less than one repeat of a pixel.
-        const covering = [320 * Math.ceil(layout.width / 320), 200 * Math.ceil(layout.height / 200)];
+        const covering =
+            [320 * Math.ceil(layout.width / 320), 200 * Math.ceil(layout.height / 200)];
         await waitFor(() => page.evaluate(([width, height]) => {
             const canvas = document.getElementById('picture');
             return canvas.width === width && canvas.height === height;
@@ -464,7 +467,8 @@ test('at every size the pixels are even, the controls unwrapped and the text rea
             // Pixels of the canvas that differ from the centre of their picture pixel's block.
             let uneven = 0;
             for (let y = 0; y < canvas.height; ++y) {
-                const centreRow = (Math.floor(y / down) * down + Math.floor(down / 2)) * canvas.width;
+                const centreRow =
+                    (Math.floor(y / down) * down + Math.floor(down / 2)) * canvas.width;
                 for (let x = 0; x < canvas.width; x += 7) {
                     const centre = (centreRow + Math.floor(x / across) * across +
                                     Math.floor(across / 2)) * 4;
@@ -497,7 +501,8 @@ test('at every size the pixels are even, the controls unwrapped and the text rea
             assert.ok(spread < 0.6, `${what}: rows from ${Math.min(...heights)} to ` +
                       `${Math.max(...heights)} device pixels`);
             for (const [row, covered] of coverage) {
-                assert.ok(Math.abs(covered - height / 200) < 0.4, `${what}: row ${row}: ${covered}`);
+                assert.ok(Math.abs(covered - height / 200) < 0.4,
+                          `${what}: row ${row}: ${covered}`);
             }
         }
         await (display.touch ? page.tap('#end') : page.click('#end'));
@@ -514,8 +519,8 @@ test('at every size the pixels are even, the controls unwrapped and the text rea
             probe.remove();
             return widths;
         });
-        assert.ok(across[0] <= across[1] + 0.5, `${what}: 80 columns ${across[0]} in ${across[1]}`);
-        assert.ok(across[0] >= across[1] * 0.95, `${what}: 80 columns ${across[0]} in ${across[1]}`);
+        const columns = `${what}: 80 columns ${across[0]} px in ${across[1]}`;
+        assert.ok(across[0] <= across[1] + 0.5 && across[0] >= across[1] * 0.95, columns);
         assert.deepEqual(problems, [], what);
     }
 });
@@ -523,7 +528,8 @@ test('at every size the pixels are even, the controls unwrapped and the text rea
 test('the pointer goes after a second at rest over the picture, and comes back when moved',
      async (t) => {
     const { page } = await openShow(t);
-    const cursor = () => page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor);
+    const cursor = () =>
+        page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor);
     await page.mouse.move(600, 300);
     assert.notEqual(await cursor(), 'none');
     await page.waitForTimeout(1300);
@@ -754,7 +760,8 @@ test('the hint tells when the sound comes and how to allow it, without moving an
             .map((id) => JSON.stringify(document.getElementById(id).getBoundingClientRect())),
     }));
     const before = await shown();
-    assert.deepEqual([before.sound, before.pressed, before.label], ['waiting', 'false', 'Sound off']);
+    assert.deepEqual([before.sound, before.pressed, before.label],
+                     ['waiting', 'false', 'Sound off']);
     assert.deepEqual(before.hint, ['The show has sound from the cricket chirps on: press Sound, ' +
                                    'tap the picture or press a key to allow it.']);
     // Sound itself allows it, and is no key for the show: the bars go on.
@@ -776,4 +783,15 @@ test('the hint tells when the sound comes and how to allow it, without moving an
     assert.deepEqual(off.hint, ['Sound is off: press Sound to hear the cricket chirps.']);
     assert.deepEqual(off.places, before.places);
     assert.deepEqual(problems, []);
+});
+
+test('with scripts off, the page says what it needs and offers no controls', async (t) => {
+    const context = await browser.newContext({ javaScriptEnabled: false });
+    t.after(() => context.close());
+    const page = await context.newPage();
+    await page.goto(url);
+    assert.equal(await page.locator('#text-screen').innerText(),
+                 'Crescent runs in this page with JavaScript and WebAssembly, which this browser ' +
+                     'has switched off.');
+    assert.equal(await page.locator('#bar').isVisible(), false);
 });

@@ -25,7 +25,9 @@
 
     // The picture is drawn off the page's thread, by present.js, which the page hands each
     // new frame and the canvas's size; without a canvas it can draw on there, there is none.
-    const presenter = canvas.transferControlToOffscreen && window.OffscreenCanvas ? new Worker('present.js') : null;
+    const presenter = canvas.transferControlToOffscreen && window.OffscreenCanvas
+        ? new Worker('present.js')
+        : null;
     if (presenter !== null) {
         const offscreen = canvas.transferControlToOffscreen();
         presenter.postMessage({ canvas: offscreen }, [offscreen]);
@@ -204,14 +206,16 @@
     });
     if (!document.fullscreenEnabled) fullscreenButton.hidden = true;
 
-    const shownControls = () => Array.from(controls.children).filter((b) => b.offsetParent !== null);
+    const shownControls = () =>
+        Array.from(controls.children).filter((button) => button.offsetParent !== null);
 
     // Keys on the screen (or on nothing in particular) are the show's, Tab included, except
     // Alt+Enter, which the show drops anyway and which switches full screen, and Alt+Down,
     // which the show also drops and which goes to the controls. There Tab and Enter do what
     // they always do, and Alt+Up goes back to the screen.
-    const only = (event, modifier) => event[modifier] && ['altKey', 'ctrlKey', 'metaKey', 'shiftKey']
-        .every((other) => other === modifier || !event[other]);
+    const modifiers = ['altKey', 'ctrlKey', 'metaKey', 'shiftKey'];
+    const only = (event, modifier) =>
+        modifiers.every((other) => event[other] === (other === modifier));
     document.addEventListener('keydown', (event) => {
         if (only(event, 'altKey') && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
             event.preventDefault();

@@ -20,6 +20,8 @@ const draw = () => {
 onmessage = ({ data }) => {
     if (data.canvas) {
         picture = data.canvas.getContext('2d', { alpha: false });
+    } else if (picture === null) {
+        return;
     } else if (data.width) {
         picture.canvas.width = data.width;
         picture.canvas.height = data.height;

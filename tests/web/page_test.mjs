@@ -293,6 +293,7 @@ async function assertStartsAgain(page) {
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
 }
 
+// The end: the credit line on the text screen's first row, and Watch again alone, focused.
 async function assertEndedWithCredit(page) {
     await page.waitForFunction(() => document.body.dataset.state === 'ended', null,
                                { timeout: 10000 });

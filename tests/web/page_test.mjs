@@ -132,6 +132,14 @@ const showsSomething = (bytes) => bytes.some((v, i) => i % 4 !== 3 && v !== 0);
 // The columns the fan's lines never reach: there the backdrop stays until the wipe.
 const edgeColumns = [...Array(32).keys()].flatMap((x) => [x, 319 - x]);
 
+// The bars, which run from the left edge (where the wait message never reaches), but not yet
+// the backdrop.
+function showsBars(bytes) {
+    const leftEdge = [...Array(200).keys()].map((y) => bytes.slice(y * 1280, y * 1280 + 3));
+    return leftEdge.some((pixel) => pixel.some((v) => v !== 0)) &&
+           backdropMismatches(bytes).length > 0;
+}
+
 // Where the canvas's edge columns differ from the backdrop, as "(x, y)" strings.
 function backdropMismatches(bytes) {
     const wrong = [];
@@ -198,11 +206,7 @@ test('the page loads at once, small, explains itself, and warns of nothing', asy
 
 test('a key skips the bars, and the backdrop shows the palette ramps exactly', async (t) => {
     const { page, problems } = await openShow(t);
-    // The bars: something on the canvas that is not yet the backdrop.
-    await waitFor(async () => {
-        const bytes = await canvasBytes(page);
-        return showsSomething(bytes) && backdropMismatches(bytes).length > 0;
-    }, 5000, 'the bars');
+    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
     const pressed = Date.now();
     await page.keyboard.press('KeyB');
     // Left alone, the bars run for four seconds more.
@@ -282,8 +286,6 @@ function showsWaitMessage(bytes) {
     return letters > 0;
 }
 
-// The bars: something on the canvas that is not yet the backdrop.
-const showsBars = (bytes) => showsSomething(bytes) && backdropMismatches(bytes).length > 0;
 
 // After the end, the show from its start again: the wait message, then the bars.
 async function assertStartsAgain(page) {
@@ -314,27 +316,28 @@ test('by keyboard: Alt+Enter switches full screen, Alt+Down reaches the controls
     const fullscreen = (on) => page.waitForFunction(
         (wanted) => (document.fullscreenElement !== null) === wanted, on);
     assert.equal(await focus(), 'screen');
-    // Tab on the screen is the show's, so it stays there.
-    await page.keyboard.press('Tab');
-    assert.equal(await focus(), 'screen');
-    for (const on of [true, false, true]) {
-        await page.keyboard.press('Alt+Enter');
-        await fullscreen(on);
-    }
     // The way to the controls, as the page tells it under the picture. The show drops Alt+Down
     // and Alt+Up (extended keys only the newer keyboards report), so it loses nothing by it.
     assert.match(await page.locator('#keys-note').textContent(),
                  /Alt\+Down: to these buttons, Alt\+Up: back\./);
     await page.keyboard.press('Alt+ArrowDown');
     assert.equal(await focus(), 'skip');
-    await page.keyboard.press('Alt+ArrowUp');
-    assert.equal(await focus(), 'screen');
-    await page.keyboard.press('Alt+ArrowDown');
     // Skip, with Enter, in the bars: the backdrop comes early.
     await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
     await page.keyboard.press('Enter');
     await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
                   'the backdrop after Skip');
+    assert.equal(await focus(), 'skip');
+    await page.keyboard.press('Alt+ArrowUp');
+    assert.equal(await focus(), 'screen');
+    // Tab on the screen is the show's (it skips the fan), so the focus stays there.
+    await page.keyboard.press('Tab');
+    assert.equal(await focus(), 'screen');
+    for (const on of [true, false, true]) {
+        await page.keyboard.press('Alt+Enter');
+        await fullscreen(on);
+    }
+    await page.keyboard.press('Alt+ArrowDown');
     assert.equal(await focus(), 'skip');
     await page.keyboard.press('Tab');
     assert.equal(await focus(), 'end');

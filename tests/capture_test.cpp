@@ -1,17 +1,13 @@
 // crescent-capture: its arguments, the files it writes, and runs of the show written through it.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,9 +21,11 @@
 #include "capture/output_places.h"
 #include "capture/picture_files.h"
 #include "capture/sound_file.h"
+#include "capture/studio_colour.h"
 #include "capture/video_recorder.h"
 #include "capture/wav_file.h"
 #include "capture/y4m_file.h"
+#include "capture_testing.h"
 #include "platform/colour_widening.h"
 #include "platform/time_units.h"
 
@@ -35,6 +33,7 @@ namespace crescent::capture {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace test_support;
 using platform::KeyEntry;
 using platform::PaletteColours;
 using platform::PixelBytes;
@@ -48,33 +47,6 @@ constexpr int longRestPeriods = 198;
 constexpr int tickDivisor = 298;
 constexpr int buzzDivisor = 29829;
 constexpr int restDivisor = 18;
-
-// This process's corner of the temporary folder, removed when the tests are over.
-fs::path scratchRoot() {
-    static const fs::path root =
-        fs::temp_directory_path() / ("crescent-capture-test-" + std::to_string(::getpid()));
-    return root;
-}
-
-class RemoveScratch : public ::testing::Environment {
-public:
-    void TearDown() override { fs::remove_all(scratchRoot()); }
-};
-
-const auto* const removeScratch = ::testing::AddGlobalTestEnvironment(new RemoveScratch);
-
-// A folder of its own for each use.
-fs::path freshFolder(const std::string& name) {
-    const fs::path folder = scratchRoot() / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
 
 Table readTsv(const fs::path& path) {
     Table table;
@@ -177,23 +149,6 @@ CaptureOptions optionsFor(const fs::path& out, std::map<std::int64_t, KeyEntry> 
     return options;
 }
 
-// Runs the real binary through the shell; standard output and error land in `scratch`.
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun runTool(const std::vector<std::string>& arguments, const fs::path& scratch) {
-    std::string command = "'" CRESCENT_CAPTURE_TOOL "'";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " >'" + (scratch / "stdout").string() + "' 2>'" + (scratch / "stderr").string() +
-               "' </dev/null";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(scratch / "stdout"),
-            readFile(scratch / "stderr")};
-}
-
 // ---- Arguments ------------------------------------------------------------------------------
 
 TEST(CaptureArguments, ReadsEveryOptionInAnyOrder) {
@@ -246,13 +201,19 @@ const std::vector<BadArguments> badArguments{
     {{"--out", "@/out", "--key", "5=0:"}, "--key 5=0:"},
     {{"--out", "@/out", "--key", "5=27", "--key", "5=32"}, "--key 5=32"},
     {{"--out", "@/out", "--video"}, "--video"},
-    {{"--out", "@/out", "--video", "@/v.mp4"}, "--video"},
+    {{"--out", "@/out", "--video", "@/v.avi"}, "--video"},
+    {{"--out", "@/out", "--video", "@/v"}, "--video"},
+    {{"--out", "@/out", "--video", "@/.mp4"}, "--video"},
+    {{"--out", "@/out", "--video", "@/v.mp4.part"}, "--video"},
     {{"--out", "@/out", "--video", "@/a.y4m", "--video", "@/b.y4m"}, "--video"},
     {{"--out", "@/out", "--colour"}, "--colour"},
     {{"--out", "@/out", "stray"}, "stray"},
     {{"--out", "@/file"}, "--out"},
     {{"--out", "@/file/out"}, "--out"},
     {{"--out", "@/out", "--video", "@/file/v.y4m"}, "--video"},
+    {{"--out", "@/out", "--video", "@/file/v.mp4"}, "--video"},
+    {{"--out", "@/out", "--video", "@/file/v.webm"}, "--video"},
+    {{"--out", "@/out", "--video", "@/file/v.mkv"}, "--video"},
     {{"--out", "@/out", "--video", "@/folder.y4m"}, "--video"},
 };
 
@@ -605,7 +566,7 @@ TEST(CaptureRuns, EscapeEndsTheCaptureAndTheVideoHasAFramePerSeventiethOfASecond
     EXPECT_TRUE(backdropShown);
 }
 
-TEST(CaptureTool, WritesItsFilesAndReportsTheVideosProgress) {
+TEST(CaptureTool, WritesItsFilesAndSumsUpTheVideoInOneLineWhenNotOnATerminal) {
     const fs::path place = freshFolder("tool");
     const fs::path out = place / "out";
     const ToolRun run = runTool({"--out", out.string(), "--key", "1=32", "--key", "2=0:59", "--key",
@@ -613,8 +574,13 @@ TEST(CaptureTool, WritesItsFilesAndReportsTheVideosProgress) {
                                 place);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("crescent-capture: 4 checkpoints, ")) << run.out;
-    EXPECT_NE(run.err.find("\rvideo: "), std::string::npos) << run.err;
-    EXPECT_TRUE(run.err.ends_with(" frames\n")) << run.err;
+    // Standard error is a file here: no bar, one line at the end.
+    const std::string video = (place / "show.y4m").string();
+    EXPECT_TRUE(
+        run.err.starts_with("video: 242 frames (3.5 s of show) in " + video + ", written at "))
+        << run.err;
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     std::set<std::string> files;
     for (const auto& entry : fs::directory_iterator(out)) {
         files.insert(entry.path().filename().string());
@@ -629,6 +595,12 @@ TEST(CaptureTool, WritesItsFilesAndReportsTheVideosProgress) {
     // skipped, the fan cut at its first line by F1, the wipe, Escape at the pictures' first
     // poll).
     EXPECT_EQ(fs::file_size(place / "show.y4m"), 39u + 242u * (6u + 3u * 64000u));
+    // The video was written under a temporary name, which is gone.
+    std::set<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(place)) {
+        beside.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(beside, (std::set<std::string>{"out", "show.y4m", "stdout", "stderr"}));
 }
 
 }  // namespace

@@ -5,12 +5,11 @@
 #include <string>
 
 #include "capture/capture_error.h"
+#include "capture/video_format.h"
 
 namespace crescent::capture {
 
 namespace {
-
-constexpr std::string_view videoSuffix = ".y4m";
 
 // A plain decimal number: digits only, no sign, no spaces, within `largest`.
 std::optional<std::uint64_t> wholeNumber(std::string_view text, std::uint64_t largest) {
@@ -102,9 +101,10 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
             addKey(options, reader.value(option, "POLL=CODE"));
         } else if (option == "--video") {
             if (options.video) fail(option, "given more than once");
-            const std::string_view file = reader.value(option, "FILE.y4m");
-            if (file.size() <= videoSuffix.size() || !file.ends_with(videoSuffix)) {
-                fail("--video " + std::string(file), "FILE must end in .y4m");
+            const std::string_view file = reader.value(option, "FILE");
+            if (!videoFormatFor(file)) {
+                fail("--video " + std::string(file),
+                     "FILE must end in .mp4, .webm, .mkv or .y4m, which choose its format");
             }
             options.video = std::filesystem::path(file);
         } else {
@@ -117,7 +117,7 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
 
 std::string_view usage() {
     return "usage: crescent-capture --out DIR [--repetitions N] [--key POLL=CODE]... "
-           "[--video FILE.y4m]\n"
+           "[--video FILE]\n"
            "  --out DIR          write the checkpoints, checkpoints.tsv, tones.tsv and "
            "sound.wav into DIR\n"
            "  --repetitions N    run N repetitions of the show, 1 to 100 (default 1)\n"
@@ -126,7 +126,13 @@ std::string_view usage() {
            "                     1 to 255 (27 is Escape, which ends the capture), or 0:SC "
            "for an\n"
            "                     extended key of scan code SC\n"
-           "  --video FILE.y4m   also write the run as seen, 70 frames per second\n";
+           "  --video FILE       also write the run as seen and heard, 70 frames per second; "
+           "FILE's\n"
+           "                     extension chooses the format: .mp4 (H.264 and AAC), .webm "
+           "(VP9 and\n"
+           "                     Opus), both 1600x1200; .mkv (lossless FFV1 and FLAC) or "
+           ".y4m (raw,\n"
+           "                     no sound), both 320x200 with pixels 5:6\n";
 }
 
 }  // namespace crescent::capture

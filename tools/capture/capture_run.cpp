@@ -1,5 +1,6 @@
 #include "capture/capture_run.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,7 @@ public:
 
     void reached(const Machine& machine, std::string_view name) override {
         guarded([&] { writeCheckpoint(machine, name); });
+        if (moment) moment(name);
         stopOnFailure();
         // A repetition ends with its chirps, whether they ran out or a key cut them short.
         if (name == "chirps" && ++repetitionsEnded_ == options_.repetitions) endProgram();
@@ -80,6 +82,9 @@ public:
 
     int checkpointsWritten() const { return checkpointsWritten_; }
 
+    // Told of every checkpoint the show reaches.
+    std::function<void(std::string_view)> moment;
+
 private:
     void writeCheckpoint(const Machine& machine, std::string_view name) {
         // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
@@ -111,15 +116,18 @@ private:
 
 }  // namespace
 
-CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress) {
+CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
+                          ProgressStyle style) {
     headless::HeadlessPlatform headless;
     CaptureObserver observer(options, headless);
     std::optional<VideoRecorder> video;
     if (options.video) {
-        video.emplace(*options.video, headless, progress);
+        video.emplace(*options.video, headless,
+                      ProgressTarget{progress, style, options.repetitions});
         headless.afterAdvance = [&](const platform::TimerTime& time) {
             observer.guarded([&] { video->advance(time); });
         };
+        observer.moment = [&](std::string_view name) { video->reached(name); };
     }
     startProgram(headless.platform(), &observer, &observer);
     headless.afterAdvance = nullptr;
@@ -127,12 +135,13 @@ CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress)
     CaptureSummary summary;
     summary.endUnits = headless.time().units();
     observer.guarded([&] {
-        summary.samples =
-            writeSound(options.outDir / "sound.wav", headless.speakerChanges(), summary.endUnits);
+        // The video first: its encoder is still catching up, and its progress ends with it.
         if (video) {
-            video->finish();
+            video->finish(summary.endUnits);
             summary.frames = video->frames();
         }
+        summary.samples =
+            writeSound(options.outDir / "sound.wav", headless.speakerChanges(), summary.endUnits);
     });
     observer.finish();
     summary.checkpoints = observer.checkpointsWritten();

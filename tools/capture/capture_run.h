@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "capture/capture_options.h"
+#include "capture/progress_report.h"
 
 namespace crescent::capture {
 
@@ -17,8 +18,10 @@ struct CaptureSummary {
 };
 
 // Runs the show as `options` ask and writes its outputs into the prepared places. `progress`,
-// when given, receives the video's progress line. Throws CaptureError when an output cannot
-// be written; the run then stops at its next key poll or checkpoint.
-CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress);
+// when given, receives the video's progress in `style`. Throws CaptureError when an output
+// cannot be written; the run then stops at its next key poll or checkpoint, and the video's
+// file is not made.
+CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
+                          ProgressStyle style = ProgressStyle::summary);
 
 }  // namespace crescent::capture

@@ -1,5 +1,7 @@
 // crescent-capture: the show run at full speed on the headless platform, written to pictures,
 // tables, sound and (optionally) video. See README.md.
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string_view>
@@ -24,7 +26,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const CaptureSummary summary = runCapture(options, &std::cerr);
+        const CaptureSummary summary =
+            runCapture(options, &std::cerr,
+                       ::isatty(STDERR_FILENO) ? ProgressStyle::bar : ProgressStyle::summary);
         char line[160];
         std::snprintf(
             line, sizeof line,

@@ -8,8 +8,10 @@
 
 namespace crescent::capture {
 
-OutputFile::OutputFile(const std::filesystem::path& path)
-    : path_(path), stream_(path, std::ios::binary | std::ios::trunc) {
+OutputFile::OutputFile(const std::filesystem::path& path) : OutputFile(path, path) {}
+
+OutputFile::OutputFile(const std::filesystem::path& path, const std::filesystem::path& shownName)
+    : shownName_(shownName), stream_(path, std::ios::binary | std::ios::trunc) {
     check();
 }
 
@@ -32,7 +34,7 @@ void OutputFile::close() {
 void OutputFile::check() {
     // The streams say only that something failed; errno still holds what the system said.
     if (!stream_) {
-        throw CaptureError("cannot write '" + path_.string() + "': " + std::strerror(errno));
+        throw CaptureError("cannot write '" + shownName_.string() + "': " + std::strerror(errno));
     }
 }
 

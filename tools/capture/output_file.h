@@ -11,8 +11,9 @@ namespace crescent::capture {
 
 class OutputFile {
 public:
-    // Creates (or empties) the file.
+    // Creates (or empties) the file. Failures name `shownName`, by default the path itself.
     explicit OutputFile(const std::filesystem::path& path);
+    OutputFile(const std::filesystem::path& path, const std::filesystem::path& shownName);
 
     void write(std::span<const std::uint8_t> bytes);
     void write(std::string_view text);
@@ -22,7 +23,7 @@ public:
 private:
     void check();
 
-    std::filesystem::path path_;
+    std::filesystem::path shownName_;
     std::ofstream stream_;
 };
 

@@ -4,17 +4,16 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <span>
+#include <vector>
 
-#include "platform/headless/headless_platform.h"
+#include "capture/run_sound.h"
+#include "platform/platform.h"
 
 namespace crescent::capture {
-
-inline constexpr int soundSampleRate = 48000;
 
 // Renders the changes from the clock's start up to timer time `endUnits` at soundSampleRate
 // as 16-bit mono PCM. Returns the number of samples written.
 std::int64_t writeSound(const std::filesystem::path& path,
-                        std::span<const platform::SpeakerChange> changes, std::int64_t endUnits);
+                        const std::vector<platform::SpeakerChange>& changes, std::int64_t endUnits);
 
 }  // namespace crescent::capture

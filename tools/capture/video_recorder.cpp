@@ -1,36 +1,95 @@
 #include "capture/video_recorder.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
+
+#include "capture/encoded_video.h"
+#include "capture/y4m_file.h"
 
 namespace crescent::capture {
 
+namespace {
+
+VideoFormat formatOf(const std::filesystem::path& path) {
+    // The arguments have been checked: every video's name has a format.
+    return videoFormatFor(path).value_or(VideoFormat::y4m);
+}
+
+std::unique_ptr<VideoWriter> openWriter(const PendingFile& file) {
+    const VideoFormat format = formatOf(file.final());
+    if (format == VideoFormat::y4m)
+        return std::make_unique<Y4mFile>(file.temporary(), file.final());
+    return std::make_unique<EncodedVideoFile>(file.temporary(), format, file.final());
+}
+
+// Whether the display shows `picture`; no graphics shown is a black screen.
+bool shows(const headless::HeadlessPlatform& headless, const Picture& picture) {
+    const platform::PixelBytes* pixels = headless.shownPixels();
+    const platform::PaletteColours* palette = headless.shownPalette();
+    if (pixels == nullptr || palette == nullptr) return picture == Picture{};
+    return std::memcmp(pixels->data(), picture.pixels.data(), picture.pixels.size()) == 0 &&
+           *palette == picture.palette;
+}
+
+}  // namespace
+
 VideoRecorder::VideoRecorder(const std::filesystem::path& path,
-                             const headless::HeadlessPlatform& headless, std::ostream* progress)
-    : file_(path), headless_(headless), progress_(progress) {}
+                             const headless::HeadlessPlatform& headless,
+                             const ProgressTarget& progress)
+    : headless_(headless), file_(path), pipeline_(openWriter(file_)) {
+    if (formatOf(path) != VideoFormat::y4m) sound_.emplace(headless.speakerChanges());
+    if (progress.stream != nullptr) {
+        progress_.emplace(*progress.stream, progress.style, progress.repetitions, path);
+    }
+}
 
 void VideoRecorder::advance(const platform::TimerTime& time) {
     const std::int64_t due = platform::framesBy(time.units(), videoFramesPerSecond);
-    if (due <= frames_) return;
-    // Before the graphics display opens and after it closes the window shows nothing.
-    file_.writeFrames(headless_.shownPixels(), headless_.shownPalette(), due - frames_);
-    const bool newSecond = due / videoFramesPerSecond != frames_ / videoFramesPerSecond;
-    frames_ = due;
-    if (newSecond) showProgress();
+    if (due > frames_) {
+        VideoChunk chunk{changedPicture(), due - frames_, {}};
+        // The tone engine catches up with the clock at every pacing point, just after the
+        // clock advances: so by now every change up to where the clock stood at its previous
+        // advance has been made, and the sound before that moment is final.
+        if (sound_)
+            chunk.samples = soundUntil(platform::samplesBefore(previousUnits_, soundSampleRate));
+        pipeline_.push(std::move(chunk));
+        frames_ = due;
+        if (progress_) progress_->update(pipeline_.framesWritten(), time.seconds());
+    }
+    previousUnits_ = time.units();
 }
 
-void VideoRecorder::finish() {
-    file_.close();
-    showProgress();
-    if (progress_ != nullptr) *progress_ << '\n';
+void VideoRecorder::reached(std::string_view moment) {
+    if (progress_) progress_->reached(moment, headless_.time().seconds());
 }
 
-void VideoRecorder::showProgress() {
-    if (progress_ == nullptr) return;
-    char line[64];
-    std::snprintf(line, sizeof line, "\rvideo: %.1f s, %lld frames",
-                  static_cast<double>(frames_) / videoFramesPerSecond,
-                  static_cast<long long>(frames_));
-    *progress_ << line << std::flush;
+void VideoRecorder::finish(std::int64_t endUnits) {
+    if (sound_)
+        pipeline_.push(
+            {nullptr, 0, soundUntil(platform::samplesBefore(endUnits, soundSampleRate))});
+    pipeline_.finish();
+    file_.commit();
+    if (progress_) progress_->finish(frames_);
+}
+
+std::unique_ptr<const Picture> VideoRecorder::changedPicture() {
+    if (anySent_ && shows(headless_, sent_)) return nullptr;
+    if (headless_.shownPixels() == nullptr || headless_.shownPalette() == nullptr) {
+        sent_ = Picture{};
+    } else {
+        sent_.pixels = *headless_.shownPixels();
+        sent_.palette = *headless_.shownPalette();
+    }
+    anySent_ = true;
+    return std::make_unique<const Picture>(sent_);
+}
+
+std::vector<std::int16_t> VideoRecorder::soundUntil(std::int64_t end) {
+    std::vector<std::int16_t> samples;
+    sound_->renderUntil(end, [&](std::span<const std::int16_t> block) {
+        samples.insert(samples.end(), block.begin(), block.end());
+    });
+    return samples;
 }
 
 }  // namespace crescent::capture

@@ -1,38 +1,66 @@
-// The run as seen, one frame per 1/70 s of the virtual clock: frame f shows the screen as it
-// is when the clock reaches f/70 s.
+// The run as seen and heard, one frame per 1/70 s of the virtual clock: frame f shows the
+// screen as it is when the clock reaches f/70 s. Frames and sound go to the file's writer
+// through an encoding pipeline, so the show never waits for the encoder but when its queue
+// is full.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <string_view>
 
-#include "capture/y4m_file.h"
+#include "capture/encoding_pipeline.h"
+#include "capture/pending_file.h"
+#include "capture/picture.h"
+#include "capture/progress_report.h"
+#include "capture/run_sound.h"
+#include "capture/video_format.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/time_units.h"
 
 namespace crescent::capture {
 
+// Where the progress goes, if anywhere, and how many repetitions the run is to have.
+struct ProgressTarget {
+    std::ostream* stream = nullptr;
+    ProgressStyle style = ProgressStyle::summary;
+    int repetitions = 1;
+};
+
 class VideoRecorder {
 public:
-    // `progress`, when given, receives a progress line that is rewritten as the video grows.
+    // Opens the encoders for `path`'s format, writing under a temporary name until `finish`.
     VideoRecorder(const std::filesystem::path& path, const headless::HeadlessPlatform& headless,
-                  std::ostream* progress);
+                  const ProgressTarget& progress);
 
-    // The clock has advanced to `time`: writes every frame whose moment it has reached, all
-    // showing what the display shows now.
+    // The clock has advanced to `time`: hands over every frame whose moment it has reached,
+    // all showing what the display shows now, and the sound that is final by now.
     void advance(const platform::TimerTime& time);
-    // Closes the file and ends the progress line.
-    void finish();
+    // The show has reached checkpoint `moment`, which tells how far the run has got.
+    void reached(std::string_view moment);
+    // The run ended at timer time `endUnits`: the sound up to it, then the file completed and
+    // renamed to its final name, and the progress ended.
+    void finish(std::int64_t endUnits);
 
     std::int64_t frames() const { return frames_; }
 
 private:
-    void showProgress();
+    // The chunk's picture: a copy of what is shown when it differs from the last one sent.
+    std::unique_ptr<const Picture> changedPicture();
+    // The sound from where it stopped up to sample `end`.
+    std::vector<std::int16_t> soundUntil(std::int64_t end);
 
-    Y4mFile file_;
     const headless::HeadlessPlatform& headless_;
-    std::ostream* progress_;
+    PendingFile file_;
+    EncodingPipeline pipeline_;
+    std::optional<RunSound> sound_;  // none for a format without sound
+    std::optional<ProgressReport> progress_;
+    Picture sent_;
+    bool anySent_ = false;
     std::int64_t frames_ = 0;
+    std::int64_t previousUnits_ = 0;
 };
 
 }  // namespace crescent::capture

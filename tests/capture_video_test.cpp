@@ -1,0 +1,499 @@
+// crescent-capture's videos, read back through FFmpeg's own demuxers and decoders: their
+// streams, their length in frames and in sound, their pixels, and how the tool reports and
+// fails.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "capture/capture_run.h"
+#include "capture/picture_files.h"
+#include "capture/picture_scaling.h"
+#include "capture/progress_report.h"
+#include "capture/sound_file.h"
+#include "capture/studio_colour.h"
+#include "capture_testing.h"
+#include "platform/colour_widening.h"
+#include "platform/time_units.h"
+
+namespace crescent::capture {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_support;
+using platform::screenHeight;
+using platform::screenWidth;
+
+// ---- Reading a video back -------------------------------------------------------------------
+
+struct VideoFacts {
+    AVCodecID videoCodec = AV_CODEC_ID_NONE;
+    int width = 0;
+    int height = 0;
+    AVRational pixelAspect{0, 1};
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+    double framesPerSecond = 0;
+    std::int64_t frames = 0;  // video packets
+    double videoSeconds = 0;  // from the first frame's start to the last frame's end
+    AVCodecID soundCodec = AV_CODEC_ID_NONE;
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<std::int16_t> sound;  // decoded, as 16-bit samples
+    // The last frame decoded: its planes, rows packed.
+    std::vector<std::vector<std::uint8_t>> lastFrame;
+};
+
+// Decoded samples as 16-bit values: integers as they are, floats scaled back.
+void appendSamples(const AVFrame& frame, std::vector<std::int16_t>& sound) {
+    for (int i = 0; i < frame.nb_samples; ++i) {
+        switch (frame.format) {
+            case AV_SAMPLE_FMT_S16:
+            case AV_SAMPLE_FMT_S16P:
+                sound.push_back(reinterpret_cast<const std::int16_t*>(frame.data[0])[i]);
+                break;
+            case AV_SAMPLE_FMT_FLT:
+            case AV_SAMPLE_FMT_FLTP: {
+                const float value = reinterpret_cast<const float*>(frame.data[0])[i];
+                sound.push_back(static_cast<std::int16_t>(
+                    std::clamp(std::lround(value * 32768.0f), -32768L, 32767L)));
+                break;
+            }
+            default:
+                ADD_FAILURE() << "sample format " << frame.format;
+                return;
+        }
+    }
+}
+
+void keepFrame(const AVFrame& frame, VideoFacts& facts) {
+    facts.lastFrame.clear();
+    const bool packed = frame.format == AV_PIX_FMT_BGR0;
+    for (int plane = 0; plane < (packed ? 1 : 3); ++plane) {
+        const int sub = plane == 0 ? 1 : 2;
+        const int rowBytes = packed ? 4 * frame.width : frame.width / sub;
+        const int rows = plane == 0 ? frame.height : frame.height / sub;
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < rows; ++y) {
+            const std::uint8_t* row = frame.data[plane] + y * frame.linesize[plane];
+            bytes.insert(bytes.end(), row, row + rowBytes);
+        }
+        facts.lastFrame.push_back(std::move(bytes));
+    }
+}
+
+// Everything decoded, every packet read.
+VideoFacts readVideo(const fs::path& path) {
+    VideoFacts facts;
+    AVFormatContext* file = nullptr;
+    if (avformat_open_input(&file, path.c_str(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "cannot open " << path;
+        return facts;
+    }
+    avformat_find_stream_info(file, nullptr);
+    std::map<int, AVCodecContext*> decoders;
+    for (unsigned i = 0; i < file->nb_streams; ++i) {
+        const AVStream& stream = *file->streams[i];
+        const AVCodecParameters& parameters = *stream.codecpar;
+        AVCodecContext* decoder = avcodec_alloc_context3(avcodec_find_decoder(parameters.codec_id));
+        avcodec_parameters_to_context(decoder, &parameters);
+        decoder->pkt_timebase = stream.time_base;
+        avcodec_open2(decoder, nullptr, nullptr);
+        decoders[static_cast<int>(i)] = decoder;
+        if (parameters.codec_type == AVMEDIA_TYPE_VIDEO) {
+            facts.videoCodec = parameters.codec_id;
+            facts.width = parameters.width;
+            facts.height = parameters.height;
+            facts.pixelAspect = stream.sample_aspect_ratio;
+            facts.pixelFormat = static_cast<AVPixelFormat>(parameters.format);
+            facts.framesPerSecond = av_q2d(stream.avg_frame_rate);
+        } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO) {
+            facts.soundCodec = parameters.codec_id;
+            facts.sampleRate = parameters.sample_rate;
+            facts.channels = parameters.ch_layout.nb_channels;
+        }
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::int64_t firstStart = INT64_MAX;
+    std::int64_t lastEnd = INT64_MIN;
+    AVRational videoTimeBase{1, 1};
+    const auto drain = [&](AVCodecContext* decoder) {
+        while (avcodec_receive_frame(decoder, frame) == 0) {
+            if (decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+                keepFrame(*frame, facts);
+            } else {
+                appendSamples(*frame, facts.sound);
+            }
+        }
+    };
+    while (av_read_frame(file, packet) >= 0) {
+        const AVStream& stream = *file->streams[packet->stream_index];
+        if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            ++facts.frames;
+            videoTimeBase = stream.time_base;
+            firstStart = std::min(firstStart, packet->pts);
+            lastEnd = std::max(lastEnd, packet->pts + packet->duration);
+        }
+        AVCodecContext* decoder = decoders[packet->stream_index];
+        avcodec_send_packet(decoder, packet);
+        drain(decoder);
+        av_packet_unref(packet);
+    }
+    for (auto& [index, decoder] : decoders) {
+        avcodec_send_packet(decoder, nullptr);
+        drain(decoder);
+        avcodec_free_context(&decoder);
+    }
+    facts.videoSeconds = static_cast<double>(lastEnd - firstStart) * av_q2d(videoTimeBase);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avformat_close_input(&file);
+    return facts;
+}
+
+std::vector<std::int16_t> readWavSamples(const fs::path& path) {
+    const std::string bytes = readFile(path);
+    std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    return samples;
+}
+
+// ---- The run every format is checked on -----------------------------------------------------
+
+// Space skips the bars, the fan and the pictures, and at the chirps' second poll it ends the
+// repetition, so the run ends on the night sky after one pass of chirps, in about 6.6 s.
+const std::map<std::int64_t, platform::KeyEntry> shortChirps{
+    {1, {32, 0}}, {2, {32, 0}}, {3, {32, 0}}, {5, {32, 0}}};
+
+struct FormatRun {
+    fs::path out;
+    fs::path video;
+    CaptureSummary summary;
+    VideoFacts facts;
+};
+
+const FormatRun& runIn(const std::string& extension) {
+    static std::map<std::string, FormatRun> runs;
+    if (const auto found = runs.find(extension); found != runs.end()) return found->second;
+    const fs::path place = freshFolder("format-" + extension.substr(1));
+    CaptureOptions options;
+    options.outDir = place / "out";
+    options.keys = shortChirps;
+    options.video = place / ("show" + extension);
+    fs::create_directories(options.outDir);
+    FormatRun run{options.outDir, *options.video, runCapture(options, nullptr), {}};
+    run.facts = readVideo(run.video);
+    return runs.emplace(extension, std::move(run)).first->second;
+}
+
+struct FormatCase {
+    std::string extension;
+    AVCodecID video;
+    int width, height;
+    AVRational pixelAspect;
+    AVPixelFormat pixelFormat;
+    AVCodecID sound;
+};
+
+const std::vector<FormatCase> formats{
+    {".mp4", AV_CODEC_ID_H264, 1600, 1200, {1, 1}, AV_PIX_FMT_YUV420P, AV_CODEC_ID_AAC},
+    {".webm", AV_CODEC_ID_VP9, 1600, 1200, {1, 1}, AV_PIX_FMT_YUV420P, AV_CODEC_ID_OPUS},
+    {".mkv", AV_CODEC_ID_FFV1, 320, 200, {5, 6}, AV_PIX_FMT_BGR0, AV_CODEC_ID_FLAC},
+};
+
+// Where the sound first rises above a quiet level.
+std::int64_t firstSound(const std::vector<std::int16_t>& sound) {
+    const auto loud = std::find_if(sound.begin(), sound.end(),
+                                   [](std::int16_t sample) { return std::abs(sample) > 3000; });
+    return loud - sound.begin();
+}
+
+double rms(const std::vector<std::int16_t>& sound) {
+    double sum = 0;
+    for (const std::int16_t sample : sound) sum += static_cast<double>(sample) * sample;
+    return std::sqrt(sum / static_cast<double>(std::max<std::size_t>(sound.size(), 1)));
+}
+
+TEST(CaptureVideo, EachFormatHoldsTheRunAtSeventyFramesASecondWithItsSoundInStep) {
+    for (const FormatCase& format : formats) {
+        SCOPED_TRACE(format.extension);
+        const FormatRun& run = runIn(format.extension);
+        const VideoFacts& facts = run.facts;
+        EXPECT_EQ(facts.videoCodec, format.video);
+        EXPECT_EQ(facts.width, format.width);
+        EXPECT_EQ(facts.height, format.height);
+        EXPECT_EQ(av_cmp_q(facts.pixelAspect, format.pixelAspect), 0)
+            << facts.pixelAspect.num << ":" << facts.pixelAspect.den;
+        EXPECT_EQ(facts.pixelFormat, format.pixelFormat);
+        EXPECT_NEAR(facts.framesPerSecond, 70.0, 0.01);
+
+        // Frames 0 to floor(70 T) for a run of T seconds, each lasting 1/70 s.
+        const double seconds =
+            static_cast<double>(run.summary.endUnits) / platform::timerUnitsPerSecond;
+        EXPECT_NEAR(seconds, 6.61, 0.01);
+        const auto frames = static_cast<std::int64_t>(std::floor(seconds * 70)) + 1;
+        EXPECT_EQ(run.summary.frames, frames);
+        EXPECT_EQ(facts.frames, frames);
+        EXPECT_NEAR(facts.videoSeconds, seconds, 1.0 / 70);
+
+        // The sound lasts the run within 50 ms and starts its chirps where sound.wav does.
+        EXPECT_EQ(facts.soundCodec, format.sound);
+        EXPECT_EQ(facts.sampleRate, 48000);
+        EXPECT_EQ(facts.channels, 1);
+        EXPECT_NEAR(static_cast<double>(facts.sound.size()) / 48000, seconds, 0.05);
+        const std::vector<std::int16_t> wav = readWavSamples(run.out / "sound.wav");
+        EXPECT_NEAR(static_cast<double>(firstSound(facts.sound)),
+                    static_cast<double>(firstSound(wav)), 48.0);  // 1 ms
+        EXPECT_NEAR(rms(facts.sound), rms(wav), 0.1 * rms(wav));
+        EXPECT_GT(rms(wav), 1000.0);
+    }
+}
+
+// The checkpoint the run ended on: its pixels and palette, as the raw file holds them.
+Picture lastCheckpoint(const fs::path& out) {
+    const std::string raw = readFile(out / "r1-chirps.raw");
+    Picture picture;
+    EXPECT_EQ(raw.size(), rawPictureSize);
+    if (raw.size() != rawPictureSize) return picture;
+    std::memcpy(picture.pixels.data(), raw.data(), picture.pixels.size());
+    for (std::size_t i = 0; i < 256; ++i) {
+        const auto component = [&](std::size_t c) {
+            return static_cast<std::uint8_t>(raw[platform::pixelCount + 3 * i + c]);
+        };
+        picture.palette[i] = {component(0), component(1), component(2)};
+    }
+    return picture;
+}
+
+TEST(CaptureVideo, TheMkvKeepsEveryPixelAndEverySample) {
+    const FormatRun& run = runIn(".mkv");
+    const Picture expected = lastCheckpoint(run.out);
+    ASSERT_EQ(run.facts.lastFrame.size(), 1u);
+    const std::vector<std::uint8_t>& frame = run.facts.lastFrame[0];
+    ASSERT_EQ(frame.size(), 4u * platform::pixelCount);
+    int wrong = 0;
+    for (std::size_t i = 0; i < platform::pixelCount; ++i) {
+        const platform::Rgb6 colour = expected.palette[expected.pixels[i]];
+        // Blue, green, red, unused.
+        wrong += frame[4 * i] != platform::widenComponent(colour.blue) ||
+                 frame[4 * i + 1] != platform::widenComponent(colour.green) ||
+                 frame[4 * i + 2] != platform::widenComponent(colour.red);
+    }
+    EXPECT_EQ(wrong, 0);
+    // The night sky is not one colour, so the comparison means something.
+    EXPECT_GT(std::set<std::uint8_t>(expected.pixels.begin(), expected.pixels.end()).size(), 4u);
+    EXPECT_EQ(run.facts.sound, readWavSamples(run.out / "sound.wav"));
+}
+
+TEST(CaptureVideo, TheCompressedLastFrameShowsEachPixelsColourAtItsCentre) {
+    // Within 8 steps of luma (of 219) and 12 of each colour difference (of 224): the lossy
+    // codecs move single-pixel stars' colours by that much, and no more.
+    constexpr int lumaTolerance = 8;
+    constexpr int colourTolerance = 12;
+    for (const std::string extension : {".mp4", ".webm"}) {
+        SCOPED_TRACE(extension);
+        const FormatRun& run = runIn(extension);
+        const Picture expected = lastCheckpoint(run.out);
+        const std::array<YCbCr, 256> colours = studioColours(expected.palette);
+        ASSERT_EQ(run.facts.lastFrame.size(), 3u);
+        const auto& [y, cb, cr] =
+            std::tie(run.facts.lastFrame[0], run.facts.lastFrame[1], run.facts.lastFrame[2]);
+        ASSERT_EQ(y.size(), 1600u * 1200u);
+        ASSERT_EQ(cb.size(), 800u * 600u);
+        ASSERT_EQ(cr.size(), 800u * 600u);
+        int lumaWorst = 0;
+        int colourWorst = 0;
+        for (int row = 0; row < screenHeight; ++row) {
+            for (int column = 0; column < screenWidth; ++column) {
+                const YCbCr colour = colours[expected.pixels[row * screenWidth + column]];
+                const int lumaX = 5 * column + 2;
+                const int lumaY = 6 * row + 3;
+                const std::size_t chroma = lumaY / 2 * 800 + lumaX / 2;
+                lumaWorst = std::max(lumaWorst, std::abs(y[lumaY * 1600 + lumaX] - colour.y));
+                colourWorst = std::max({colourWorst, std::abs(cb[chroma] - colour.cb),
+                                        std::abs(cr[chroma] - colour.cr)});
+            }
+        }
+        EXPECT_LE(lumaWorst, lumaTolerance);
+        EXPECT_LE(colourWorst, colourTolerance);
+    }
+}
+
+// ---- Scaling --------------------------------------------------------------------------------
+
+TEST(CaptureVideo, EachPixelBecomesFiveBySixAndStraddlingColourSamplesTakeTheMean) {
+    // Colours 0 to 3 are black, white, red and blue; pixel (x, y) has colour (x + y) mod 4.
+    Picture picture;
+    picture.palette[1] = {63, 63, 63};
+    picture.palette[2] = {63, 0, 0};
+    picture.palette[3] = {0, 0, 63};
+    for (int y = 0; y < screenHeight; ++y) {
+        for (int x = 0; x < screenWidth; ++x) {
+            picture.pixels[static_cast<std::size_t>(y * screenWidth + x)] =
+                static_cast<std::uint8_t>((x + y) % 4);
+        }
+    }
+    std::vector<std::uint8_t> y(1600 * 1200), cb(800 * 600), cr(800 * 600);
+    scaleToYuv420(picture, {y.data(), 1600}, {cb.data(), 800}, {cr.data(), 800});
+
+    // BT.601 studio range of black, white, red and blue.
+    const std::uint8_t luma[4] = {16, 235, 81, 41};
+    for (int row = 0; row < 1200; ++row) {
+        for (int column = 0; column < 1600; ++column) {
+            ASSERT_EQ(y[static_cast<std::size_t>(row * 1600 + column)],
+                      luma[(column / 5 + row / 6) % 4])
+                << column << "," << row;
+        }
+    }
+    // Colour samples 0 to 10 cover device columns 0-1, 2-3, ... 20-21: samples 2 (columns
+    // 4-5) and 7 (14-15) straddle two pixels. Pixel row 0 runs black, white, red, blue,
+    // black; pixel row 1 white, red, blue, black, white. Three colour rows each.
+    const struct {
+        int pixelRow;
+        std::vector<int> cb, cr;
+    } rows[] = {
+        {0,
+         {128, 128, 128, 128, 128, 90, 90, 165, 240, 240, 128},
+         {128, 128, 128, 128, 128, 240, 240, 175, 110, 110, 128}},
+        {1,
+         {128, 128, 109, 90, 90, 240, 240, 184, 128, 128, 128},
+         {128, 128, 184, 240, 240, 110, 110, 119, 128, 128, 128}},
+    };
+    for (const auto& expected : rows) {
+        for (int row = 3 * expected.pixelRow; row < 3 * expected.pixelRow + 3; ++row) {
+            for (std::size_t c = 0; c < expected.cb.size(); ++c) {
+                EXPECT_EQ(cb[row * 800 + c], expected.cb[c]) << c << "," << row;
+                EXPECT_EQ(cr[row * 800 + c], expected.cr[c]) << c << "," << row;
+            }
+        }
+    }
+}
+
+// ---- Progress -------------------------------------------------------------------------------
+
+TEST(CaptureVideo, TheProgressLineShowsShareFramesSpeedAndTimeLeft) {
+    const struct {
+        ProgressFigures figures;
+        std::string bar;
+    } cases[] = {
+        // 30 s of show written in 10 s of an expected 90: a third done, 60 s to go at 3x.
+        {{2100, 10.0, 90.0},
+         "video  33% [########                ]   2100 frames   3.0x real time   0:20 left"},
+        {{0, 0.0, 106.5},
+         "video   0% [                        ]      0 frames   0.0x real time   -:-- left"},
+        {{7455, 53.25, 106.5},
+         "video 100% [########################]   7455 frames   2.0x real time   0:00 left"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(progressBar(c.figures), c.bar);
+    EXPECT_EQ(
+        progressSummary({5989, 27.4, 85.6}, "show.mp4"),
+        "video: 5989 frames (85.6 s of show) in show.mp4, written at 3.1x real time in 27.4 s");
+}
+
+TEST(CaptureVideo, TheRunsLengthIsEstimatedFromTheMomentsItHasReached) {
+    RunLengthEstimate estimate(2);
+    // Two whole repetitions ahead.
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(0), 213.0);
+    // Keys skipped to the night sky: from there on, the chirps and one more repetition.
+    estimate.reached("bars", 0.2);
+    estimate.reached("sky", 5.0);
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(10.0), 10.0 + 75.5 + 106.5);
+    // Chirps that last longer than expected are simply nearly over.
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(90.0), 90.0 + 0.0 + 106.5);
+    // The first repetition ended at 91 s: the second is all that is left.
+    estimate.reached("chirps", 91.0);
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(91.0), 91.0 + 106.5);
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(180.0), 180.0 + 80.5);
+}
+
+// Runs the tool on a pseudo-terminal of its own and returns everything it wrote there.
+std::string runOnTerminal(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(CRESCENT_CAPTURE_TOOL)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::string written;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+        written.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << written;
+    return written;
+}
+
+TEST(CaptureVideo, OnATerminalTheProgressIsABarThatEndsComplete) {
+    const fs::path place = freshFolder("terminal");
+    const std::string written =
+        runOnTerminal({"--out", (place / "out").string(), "--key", "1=32", "--key", "2=27",
+                       "--video", (place / "show.mkv").string()});
+    // The terminal turns each line end into a carriage return and a line feed.
+    EXPECT_NE(written.find("\rvideo 100% [########################]     89 frames "),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find(" left\r\ncrescent-capture: 2 checkpoints, "), std::string::npos)
+        << written;
+    EXPECT_EQ(written.find("video: "), std::string::npos) << written;
+}
+
+// ---- Failures -------------------------------------------------------------------------------
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST(CaptureVideo, AVideoThatCannotBeWrittenEndsTheRunWithStatusOneAndLeavesNothing) {
+    // No file may grow past 100 kB: each video of the run outgrows it (the MP4 only as it is
+    // completed, its muxer writing 256 kB at a time), the pictures (65 kB) do not, and
+    // sound.wav would only be written after the video.
+    const fs::path scratch = freshFolder("too-large");
+    for (const std::string extension : {".mp4", ".webm", ".mkv", ".y4m"}) {
+        SCOPED_TRACE(extension);
+        const fs::path place = freshFolder("too-large" + extension);
+        const fs::path video = place / ("show" + extension);
+        std::vector<std::string> arguments{"--out", (place / "out").string(), "--video",
+                                           video.string()};
+        for (const auto& [poll, key] : shortChirps) {
+            arguments.insert(arguments.end(), {"--key", std::to_string(poll) + "=32"});
+        }
+        const ToolRun run =
+            runTool(arguments, scratch, "trap '' XFSZ; exec prlimit --fsize=102400");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find("crescent-capture: cannot write '" + video.string() + "': "),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+        EXPECT_EQ(namesIn(place), (std::set<std::string>{"out"}));
+        EXPECT_EQ(namesIn(place / "out").count("sound.wav"), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace crescent::capture

@@ -1,0 +1,322 @@
+#include "capture/encoded_video.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+}
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+#include "capture/capture_error.h"
+#include "capture/picture_scaling.h"
+#include "capture/run_sound.h"
+#include "platform/colour_widening.h"
+
+namespace crescent::capture {
+
+namespace {
+
+using Options = std::vector<std::pair<const char*, const char*>>;
+
+// What each format is made of. The compressed ones carry 1600x1200 4:2:0; the lossless one
+// the 320x200 picture itself as 8-bit red, green and blue (FFV1 keeps them bit for bit).
+struct FormatSettings {
+    const char* muxer;
+    const char* videoEncoder;
+    AVPixelFormat pixelFormat;
+    Options videoOptions;
+    // The video encoder's threads at most. More frame threads than this mostly wait on each
+    // other at 1600x1200: x264 took 9.1 s for the chirps with 6 threads, 10.1 s with 8 and
+    // 32 s with its own choice for 15 cores (22), with 2.4 times the memory.
+    unsigned encoderThreads;
+    const char* soundEncoder;
+    std::int64_t soundBitRate;  // 0 for a lossless encoder
+    Options muxerOptions;
+};
+
+const FormatSettings& settingsFor(VideoFormat format) {
+    // H.264 at x264's veryfast preset and constant quality 16: single-pixel lines stay crisp,
+    // and a repetition is well under 30 MB. faststart puts the index first, so a browser can
+    // play the file while it loads.
+    static const FormatSettings mp4{
+        "mp4", "libx264", AV_PIX_FMT_YUV420P,          {{"preset", "veryfast"}, {"crf", "16"}}, 6,
+        "aac", 128000,    {{"movflags", "+faststart"}}};
+    // VP9 at constant quality 24 with libvpx's realtime deadline at its fastest speed (8),
+    // rows encoded in parallel over four tile columns. The chirps then encode at 3.3 times
+    // real time, where the "good" deadline at its fastest speed (5) barely keeps up with real
+    // time for a file 7% smaller.
+    static const FormatSettings webm{"webm",
+                                     "libvpx-vp9",
+                                     AV_PIX_FMT_YUV420P,
+                                     {{"deadline", "realtime"},
+                                      {"cpu-used", "8"},
+                                      {"crf", "24"},
+                                      {"b", "0"},
+                                      {"row-mt", "1"},
+                                      {"tile-columns", "2"}},
+                                     8,
+                                     "libopus",
+                                     96000,
+                                     {}};
+    // FFV1 version 3, every frame a key frame in four checked slices (encoded in parallel).
+    static const FormatSettings mkv{
+        "matroska",
+        "ffv1",
+        AV_PIX_FMT_BGR0,
+        {{"level", "3"}, {"g", "1"}, {"slices", "4"}, {"slicecrc", "1"}},
+        4,
+        "flac",
+        0,
+        {}};
+    switch (format) {
+        case VideoFormat::mp4:
+            return mp4;
+        case VideoFormat::webm:
+            return webm;
+        case VideoFormat::mkv:
+        case VideoFormat::y4m:
+            break;
+    }
+    return mkv;
+}
+
+std::string errorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// The options as FFmpeg takes them; whatever the library leaves in it is freed.
+class OptionList {
+public:
+    explicit OptionList(const Options& options) {
+        for (const auto& [key, value] : options) av_dict_set(&list_, key, value, 0);
+    }
+    ~OptionList() { av_dict_free(&list_); }
+    OptionList(const OptionList&) = delete;
+    OptionList& operator=(const OptionList&) = delete;
+    AVDictionary** get() { return &list_; }
+
+private:
+    AVDictionary* list_ = nullptr;
+};
+
+// The encoder's preferred sample format among those its samples can be given in.
+AVSampleFormat soundFormatFor(const AVCodec& encoder) {
+    for (const AVSampleFormat* format = encoder.sample_fmts;
+         format != nullptr && *format != AV_SAMPLE_FMT_NONE; ++format) {
+        if (*format == AV_SAMPLE_FMT_S16 || *format == AV_SAMPLE_FMT_FLT ||
+            *format == AV_SAMPLE_FMT_FLTP) {
+            return *format;
+        }
+    }
+    return AV_SAMPLE_FMT_NONE;
+}
+
+}  // namespace
+
+EncodedVideoFile::EncodedVideoFile(const std::filesystem::path& path, VideoFormat format,
+                                   const std::filesystem::path& shownName)
+    : shownName_(shownName), scaled_(scalesPixels(format)) {
+    // The libraries' own chatter would break into the progress line; their errors still show.
+    av_log_set_level(AV_LOG_ERROR);
+    const FormatSettings& settings = settingsFor(format);
+    check(avformat_alloc_output_context2(&file_, nullptr, settings.muxer, path.c_str()),
+          "cannot prepare the file");
+    packet_ = av_packet_alloc();
+    picture_ = av_frame_alloc();
+    soundFrame_ = av_frame_alloc();
+    if (packet_ == nullptr || picture_ == nullptr || soundFrame_ == nullptr) {
+        fail("out of memory");
+    }
+    openVideo(format);
+    openSound(format);
+    check(avio_open(&file_->pb, path.c_str(), AVIO_FLAG_WRITE), "cannot open");
+    OptionList muxerOptions(settings.muxerOptions);
+    check(avformat_write_header(file_, muxerOptions.get()), "cannot start");
+}
+
+EncodedVideoFile::~EncodedVideoFile() {
+    avcodec_free_context(&video_.codec);
+    avcodec_free_context(&sound_.codec);
+    av_frame_free(&picture_);
+    av_frame_free(&soundFrame_);
+    av_packet_free(&packet_);
+    if (file_ != nullptr) {
+        avio_closep(&file_->pb);
+        avformat_free_context(file_);
+    }
+}
+
+void EncodedVideoFile::openVideo(VideoFormat format) {
+    const FormatSettings& settings = settingsFor(format);
+    const AVCodec* encoder = avcodec_find_encoder_by_name(settings.videoEncoder);
+    if (encoder == nullptr) {
+        fail(std::string("this FFmpeg has no ") + settings.videoEncoder + " encoder");
+    }
+    video_.codec = avcodec_alloc_context3(encoder);
+    video_.stream = avformat_new_stream(file_, nullptr);
+    if (video_.codec == nullptr || video_.stream == nullptr) fail("out of memory");
+    AVCodecContext& codec = *video_.codec;
+    codec.width = scaled_ ? scaledWidth : platform::screenWidth;
+    codec.height = scaled_ ? scaledHeight : platform::screenHeight;
+    // Unscaled, a pixel is 5 wide to 6 tall, so players show the picture at 4:3.
+    codec.sample_aspect_ratio = scaled_ ? AVRational{1, 1} : AVRational{5, 6};
+    codec.pix_fmt = settings.pixelFormat;
+    codec.time_base = {1, videoFramesPerSecond};
+    codec.framerate = {videoFramesPerSecond, 1};
+    // The encoder's own threads, as many as help: see FormatSettings.
+    codec.thread_count = static_cast<int>(std::min<unsigned>(
+        settings.encoderThreads, std::max(1u, std::thread::hardware_concurrency())));
+    if (scaled_) {
+        // Said outright, since players guess BT.709 for a picture this large.
+        codec.colorspace = AVCOL_SPC_SMPTE170M;
+        codec.color_range = AVCOL_RANGE_MPEG;
+    } else {
+        codec.colorspace = AVCOL_SPC_RGB;
+        codec.color_range = AVCOL_RANGE_JPEG;
+    }
+    if ((file_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+        codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    OptionList options(settings.videoOptions);
+    check(avcodec_open2(&codec, encoder, options.get()), "cannot start the video encoder");
+    check(avcodec_parameters_from_context(video_.stream->codecpar, &codec),
+          "cannot describe the video");
+    video_.stream->time_base = codec.time_base;
+    video_.stream->avg_frame_rate = codec.framerate;
+    video_.stream->sample_aspect_ratio = codec.sample_aspect_ratio;
+
+    picture_->format = codec.pix_fmt;
+    picture_->width = codec.width;
+    picture_->height = codec.height;
+    check(av_frame_get_buffer(picture_, 0), "cannot make a picture");
+}
+
+void EncodedVideoFile::openSound(VideoFormat format) {
+    const FormatSettings& settings = settingsFor(format);
+    const AVCodec* encoder = avcodec_find_encoder_by_name(settings.soundEncoder);
+    if (encoder == nullptr) {
+        fail(std::string("this FFmpeg has no ") + settings.soundEncoder + " encoder");
+    }
+    sound_.codec = avcodec_alloc_context3(encoder);
+    sound_.stream = avformat_new_stream(file_, nullptr);
+    if (sound_.codec == nullptr || sound_.stream == nullptr) fail("out of memory");
+    AVCodecContext& codec = *sound_.codec;
+    codec.sample_fmt = soundFormatFor(*encoder);
+    if (codec.sample_fmt == AV_SAMPLE_FMT_NONE) {
+        fail(std::string("the ") + settings.soundEncoder +
+             " encoder takes no sample format we make");
+    }
+    codec.sample_rate = soundSampleRate;
+    av_channel_layout_default(&codec.ch_layout, 1);
+    codec.bit_rate = settings.soundBitRate;
+    codec.time_base = {1, soundSampleRate};
+    if ((file_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+        codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    check(avcodec_open2(&codec, encoder, nullptr), "cannot start the sound encoder");
+    check(avcodec_parameters_from_context(sound_.stream->codecpar, &codec),
+          "cannot describe the sound");
+    sound_.stream->time_base = codec.time_base;
+
+    // An encoder that takes any length of frame gets 20 ms at a time.
+    soundFrameSamples_ = codec.frame_size > 0 ? codec.frame_size : soundSampleRate / 50;
+    soundFrame_->nb_samples = soundFrameSamples_;
+    soundFrame_->format = codec.sample_fmt;
+    soundFrame_->sample_rate = codec.sample_rate;
+    check(av_channel_layout_copy(&soundFrame_->ch_layout, &codec.ch_layout), "out of memory");
+    check(av_frame_get_buffer(soundFrame_, 0), "cannot make a sound frame");
+}
+
+void EncodedVideoFile::writeFrames(const Picture& picture, std::int64_t frames) {
+    convert(picture);
+    for (std::int64_t i = 0; i < frames; ++i) {
+        picture_->pts = framesSent_++;
+        encode(video_, picture_);
+    }
+}
+
+void EncodedVideoFile::convert(const Picture& picture) {
+    // The encoder may still hold the last picture: then this gets a buffer of its own.
+    check(av_frame_make_writable(picture_), "cannot make a picture");
+    if (scaled_) {
+        scaleToYuv420(picture, {picture_->data[0], picture_->linesize[0]},
+                      {picture_->data[1], picture_->linesize[1]},
+                      {picture_->data[2], picture_->linesize[2]});
+    } else {
+        // Blue, green, red and an unused byte in memory: the display's own widened colours.
+        platform::convertToArgb(picture.pixels, picture.palette, picture_->data[0],
+                                picture_->linesize[0]);
+    }
+}
+
+void EncodedVideoFile::writeSamples(std::span<const std::int16_t> samples) {
+    pendingSamples_.insert(pendingSamples_.end(), samples.begin(), samples.end());
+    const auto frameSamples = static_cast<std::size_t>(soundFrameSamples_);
+    std::size_t used = 0;
+    for (; pendingSamples_.size() - used >= frameSamples; used += frameSamples) {
+        encodeSoundFrame(std::span(pendingSamples_).subspan(used, frameSamples));
+    }
+    pendingSamples_.erase(pendingSamples_.begin(),
+                          pendingSamples_.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+void EncodedVideoFile::encodeSoundFrame(std::span<const std::int16_t> samples) {
+    check(av_frame_make_writable(soundFrame_), "cannot make a sound frame");
+    soundFrame_->nb_samples = static_cast<int>(samples.size());
+    if (sound_.codec->sample_fmt == AV_SAMPLE_FMT_S16) {
+        std::copy(samples.begin(), samples.end(),
+                  reinterpret_cast<std::int16_t*>(soundFrame_->data[0]));
+    } else {
+        // Mono, so planar and packed floats are laid out alike.
+        auto* out = reinterpret_cast<float*>(soundFrame_->data[0]);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            out[i] = static_cast<float>(samples[i]) / 32768.0f;
+        }
+    }
+    soundFrame_->pts = samplesSent_;
+    samplesSent_ += soundFrame_->nb_samples;
+    encode(sound_, soundFrame_);
+}
+
+void EncodedVideoFile::finish() {
+    // The last sound frame may be short.
+    if (!pendingSamples_.empty()) {
+        encodeSoundFrame(pendingSamples_);
+        pendingSamples_.clear();
+    }
+    encode(video_, nullptr);
+    encode(sound_, nullptr);
+    check(av_write_trailer(file_), "cannot finish");
+    check(file_->pb->error, "cannot write");
+    check(avio_closep(&file_->pb), "cannot close");
+}
+
+void EncodedVideoFile::encode(Stream& stream, const AVFrame* frame) {
+    check(avcodec_send_frame(stream.codec, frame), "cannot encode");
+    for (;;) {
+        const int received = avcodec_receive_packet(stream.codec, packet_);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+        check(received, "cannot encode");
+        // Every frame lasts one seventieth of a second, the last one too.
+        if (&stream == &video_) packet_->duration = 1;
+        av_packet_rescale_ts(packet_, stream.codec->time_base, stream.stream->time_base);
+        packet_->stream_index = stream.stream->index;
+        check(av_interleaved_write_frame(file_, packet_), "cannot write");
+    }
+}
+
+void EncodedVideoFile::check(int result, const std::string& doing) {
+    if (result < 0) fail(doing + ": " + errorText(result));
+}
+
+void EncodedVideoFile::fail(const std::string& reason) {
+    throw CaptureError("cannot write '" + shownName_.string() + "': " + reason);
+}
+
+}  // namespace crescent::capture

@@ -1,0 +1,64 @@
+// A compressed or lossless video file with its sound, written through FFmpeg's libraries:
+// .mp4 (H.264 and AAC), .webm (VP9 and Opus) or .mkv (FFV1 and FLAC).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "capture/video_format.h"
+#include "capture/video_writer.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace crescent::capture {
+
+class EncodedVideoFile final : public VideoWriter {
+public:
+    // Opens `path` as a file of `format` (whatever its name) and that format's encoders.
+    // Failures are CaptureErrors naming `shownName`, the name the user gave.
+    EncodedVideoFile(const std::filesystem::path& path, VideoFormat format,
+                     const std::filesystem::path& shownName);
+    ~EncodedVideoFile() override;
+
+    void writeFrames(const Picture& picture, std::int64_t frames) override;
+    void writeSamples(std::span<const std::int16_t> samples) override;
+    void finish() override;
+
+private:
+    struct Stream {
+        AVCodecContext* codec = nullptr;
+        AVStream* stream = nullptr;
+    };
+
+    void openVideo(VideoFormat format);
+    void openSound(VideoFormat format);
+    void convert(const Picture& picture);
+    void encodeSoundFrame(std::span<const std::int16_t> samples);
+    // Sends one frame (null: the end) and writes every packet the encoder has ready.
+    void encode(Stream& stream, const AVFrame* frame);
+    void check(int result, const std::string& doing);
+    [[noreturn]] void fail(const std::string& reason);
+
+    std::filesystem::path shownName_;
+    bool scaled_ = false;
+    AVFormatContext* file_ = nullptr;
+    Stream video_;
+    Stream sound_;
+    AVFrame* picture_ = nullptr;
+    AVFrame* soundFrame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    std::int64_t framesSent_ = 0;
+    std::int64_t samplesSent_ = 0;
+    int soundFrameSamples_ = 0;  // what the sound encoder takes at a time, the last frame aside
+    std::vector<std::int16_t> pendingSamples_;
+};
+
+}  // namespace crescent::capture

@@ -16,7 +16,7 @@ case "$what" in run | test | bench | web | serve) ;; *)
 esac
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
-    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)
+    libavformat-dev libavcodec-dev libavutil-dev)
 web_packages=(emscripten)
 # Node.js comes with emscripten; npm too, unless a Node.js of another origin brought its own.
 command -v npm >/dev/null || web_packages+=(npm)

@@ -13,7 +13,9 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -493,6 +495,37 @@ TEST(CaptureVideo, AVideoThatCannotBeWrittenEndsTheRunWithStatusOneAndLeavesNoth
         EXPECT_EQ(namesIn(place), (std::set<std::string>{"out"}));
         EXPECT_EQ(namesIn(place / "out").count("sound.wav"), 0u);
     }
+}
+
+TEST(CaptureVideo, AnInterruptedCaptureStopsWithStatusOneAndLeavesNoVideo) {
+    const fs::path place = freshFolder("interrupted");
+    const std::string out = (place / "out").string();
+    const std::string video = (place / "show.mp4").string();
+    const std::string errors = (place / "stderr").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen(errors.c_str(), "w", stderr);
+        ::execl(CRESCENT_CAPTURE_TOOL, CRESCENT_CAPTURE_TOOL, "--out", out.c_str(), "--video",
+                video.c_str(), nullptr);
+        ::_exit(127);
+    }
+    // A whole repetition takes seconds to encode; Ctrl+C comes once the video has begun.
+    const auto started = [&] {
+        for (const std::string& name : namesIn(place)) {
+            if (name.starts_with(".show.mp4.")) return true;
+        }
+        return false;
+    };
+    for (int wait = 0; wait < 3000 && !started(); ++wait) ::usleep(10000);
+    EXPECT_TRUE(started());
+    ::kill(child, SIGINT);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(errors), "crescent-capture: interrupted\n");
+    EXPECT_EQ(namesIn(place), (std::set<std::string>{"out", "stderr"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "capture/capture_error.h"
+#include "capture/interruption.h"
 #include "capture/picture_files.h"
 #include "capture/sound_file.h"
 #include "capture/tsv_file.h"
@@ -100,8 +101,10 @@ private:
         ++checkpointsWritten_;
     }
 
-    // An output has failed: nothing more is written, and the show stops where it is.
+    // An output has failed, or the capture was interrupted: nothing more is written, and the
+    // show stops where it is.
     void stopOnFailure() {
+        if (!failure_ && interrupted()) failure_ = "interrupted";
         if (failure_) endProgram();
     }
 

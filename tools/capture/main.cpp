@@ -10,6 +10,7 @@
 #include "capture/capture_error.h"
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
+#include "capture/interruption.h"
 #include "capture/output_places.h"
 #include "platform/time_units.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         std::cerr << "crescent-capture: " << error.what() << '\n' << usage();
         return 2;
     }
+    noteInterruptions();
     try {
         const CaptureSummary summary =
             runCapture(options, &std::cerr,

@@ -76,6 +76,8 @@ echo "| \`--video show.mp4\` | $direct_time s | $(ratio "$direct_time" "$route_t
 echo "| \`--video show.y4m\`, then ffmpeg (its own threads) | $route_time s | 1 | |"
 echo "| the same, ffmpeg with \`-threads $x264_threads\` | $route_threads_time s | $(ratio "$route_threads_time" "$route_time") | |"
 echo
+echo "With x264 on $x264_threads threads both ways, \`--video show.mp4\` takes $(ratio "$direct_time" "$route_threads_time") times the route's time."
+echo
 echo "| One repetition (106.5 s of show) | Time | Size | Peak memory |"
 echo "|---|---|---|---|"
 for extension in mp4 webm mkv y4m; do

@@ -152,15 +152,31 @@ EncodedVideoFile::~EncodedVideoFile() {
     }
 }
 
+const AVCodec& EncodedVideoFile::addStream(Stream& stream, const char* encoderName) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
+    if (encoder == nullptr) fail(std::string("this FFmpeg has no ") + encoderName + " encoder");
+    stream.codec = avcodec_alloc_context3(encoder);
+    stream.stream = avformat_new_stream(file_, nullptr);
+    if (stream.codec == nullptr || stream.stream == nullptr) fail("out of memory");
+    return *encoder;
+}
+
+void EncodedVideoFile::openStream(Stream& stream, const AVCodec& encoder, const Options& options,
+                                  const std::string& what) {
+    if ((file_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+        stream.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    OptionList list(options);
+    check(avcodec_open2(stream.codec, &encoder, list.get()),
+          "cannot start the " + what + " encoder");
+    check(avcodec_parameters_from_context(stream.stream->codecpar, stream.codec),
+          "cannot describe the " + what);
+    stream.stream->time_base = stream.codec->time_base;
+}
+
 void EncodedVideoFile::openVideo(VideoFormat format) {
     const FormatSettings& settings = settingsFor(format);
-    const AVCodec* encoder = avcodec_find_encoder_by_name(settings.videoEncoder);
-    if (encoder == nullptr) {
-        fail(std::string("this FFmpeg has no ") + settings.videoEncoder + " encoder");
-    }
-    video_.codec = avcodec_alloc_context3(encoder);
-    video_.stream = avformat_new_stream(file_, nullptr);
-    if (video_.codec == nullptr || video_.stream == nullptr) fail("out of memory");
+    const AVCodec& encoder = addStream(video_, settings.videoEncoder);
     AVCodecContext& codec = *video_.codec;
     codec.width = scaled_ ? scaledWidth : platform::screenWidth;
     codec.height = scaled_ ? scaledHeight : platform::screenHeight;
@@ -180,14 +196,7 @@ void EncodedVideoFile::openVideo(VideoFormat format) {
         codec.colorspace = AVCOL_SPC_RGB;
         codec.color_range = AVCOL_RANGE_JPEG;
     }
-    if ((file_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
-        codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    OptionList options(settings.videoOptions);
-    check(avcodec_open2(&codec, encoder, options.get()), "cannot start the video encoder");
-    check(avcodec_parameters_from_context(video_.stream->codecpar, &codec),
-          "cannot describe the video");
-    video_.stream->time_base = codec.time_base;
+    openStream(video_, encoder, settings.videoOptions, "video");
     video_.stream->avg_frame_rate = codec.framerate;
     video_.stream->sample_aspect_ratio = codec.sample_aspect_ratio;
 
@@ -199,15 +208,9 @@ void EncodedVideoFile::openVideo(VideoFormat format) {
 
 void EncodedVideoFile::openSound(VideoFormat format) {
     const FormatSettings& settings = settingsFor(format);
-    const AVCodec* encoder = avcodec_find_encoder_by_name(settings.soundEncoder);
-    if (encoder == nullptr) {
-        fail(std::string("this FFmpeg has no ") + settings.soundEncoder + " encoder");
-    }
-    sound_.codec = avcodec_alloc_context3(encoder);
-    sound_.stream = avformat_new_stream(file_, nullptr);
-    if (sound_.codec == nullptr || sound_.stream == nullptr) fail("out of memory");
+    const AVCodec& encoder = addStream(sound_, settings.soundEncoder);
     AVCodecContext& codec = *sound_.codec;
-    codec.sample_fmt = soundFormatFor(*encoder);
+    codec.sample_fmt = soundFormatFor(encoder);
     if (codec.sample_fmt == AV_SAMPLE_FMT_NONE) {
         fail(std::string("the ") + settings.soundEncoder +
              " encoder takes no sample format we make");
@@ -216,13 +219,7 @@ void EncodedVideoFile::openSound(VideoFormat format) {
     av_channel_layout_default(&codec.ch_layout, 1);
     codec.bit_rate = settings.soundBitRate;
     codec.time_base = {1, soundSampleRate};
-    if ((file_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
-        codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    check(avcodec_open2(&codec, encoder, nullptr), "cannot start the sound encoder");
-    check(avcodec_parameters_from_context(sound_.stream->codecpar, &codec),
-          "cannot describe the sound");
-    sound_.stream->time_base = codec.time_base;
+    openStream(sound_, encoder, {}, "sound");
 
     // An encoder that takes any length of frame gets 20 ms at a time.
     soundFrameSamples_ = codec.frame_size > 0 ? codec.frame_size : soundSampleRate / 50;

@@ -7,11 +7,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture/video_format.h"
 #include "capture/video_writer.h"
 
+struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -38,6 +40,12 @@ private:
         AVStream* stream = nullptr;
     };
 
+    // The encoder of that name, and a new stream of the file for it, both in `stream`.
+    const AVCodec& addStream(Stream& stream, const char* encoderName);
+    // Opens the stream's encoder as configured, then describes the stream by it.
+    void openStream(Stream& stream, const AVCodec& encoder,
+                    const std::vector<std::pair<const char*, const char*>>& options,
+                    const std::string& what);
     void openVideo(VideoFormat format);
     void openSound(VideoFormat format);
     void convert(const Picture& picture);

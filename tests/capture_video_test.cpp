@@ -394,11 +394,11 @@ TEST(CaptureVideo, TheProgressLineShowsShareFramesSpeedAndTimeLeft) {
     } cases[] = {
         // 30 s of show written in 10 s of an expected 90: a third done, 60 s to go at 3x.
         {{2100, 10.0, 90.0},
-         "video  33% [########                ]   2100 frames   3.0x real time   0:20 left"},
+         "video  33% [######              ]   2100 frames   3.0x real time   0:20 left"},
         {{0, 0.0, 106.5},
-         "video   0% [                        ]      0 frames   0.0x real time   -:-- left"},
+         "video   0% [                    ]      0 frames   0.0x real time   -:-- left"},
         {{7455, 53.25, 106.5},
-         "video 100% [########################]   7455 frames   2.0x real time   0:00 left"},
+         "video 100% [####################]   7455 frames   2.0x real time   0:00 left"},
     };
     for (const auto& c : cases) EXPECT_EQ(progressBar(c.figures), c.bar);
     EXPECT_EQ(
@@ -452,7 +452,7 @@ TEST(CaptureVideo, OnATerminalTheProgressIsABarThatEndsComplete) {
         runOnTerminal({"--out", (place / "out").string(), "--key", "1=32", "--key", "2=27",
                        "--video", (place / "show.mkv").string()});
     // The terminal turns each line end into a carriage return and a line feed.
-    EXPECT_NE(written.find("\rvideo 100% [########################]     89 frames "),
+    EXPECT_NE(written.find("\rvideo 100% [####################]     89 frames "),
               std::string::npos)
         << written;
     EXPECT_NE(written.find(" left\r\ncrescent-capture: 2 checkpoints, "), std::string::npos)

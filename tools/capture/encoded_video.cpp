@@ -230,15 +230,14 @@ void EncodedVideoFile::openSound(VideoFormat format) {
     check(av_frame_get_buffer(soundFrame_, 0), "cannot make a sound frame");
 }
 
-void EncodedVideoFile::writeFrames(const Picture& picture, std::int64_t frames) {
-    convert(picture);
+void EncodedVideoFile::writeFrames(std::int64_t frames) {
     for (std::int64_t i = 0; i < frames; ++i) {
         picture_->pts = framesSent_++;
         encode(video_, picture_);
     }
 }
 
-void EncodedVideoFile::convert(const Picture& picture) {
+void EncodedVideoFile::showPicture(const Picture& picture) {
     // The encoder may still hold the last picture: then this gets a buffer of its own.
     check(av_frame_make_writable(picture_), "cannot make a picture");
     if (scaled_) {

@@ -30,7 +30,8 @@ public:
                      const std::filesystem::path& shownName);
     ~EncodedVideoFile() override;
 
-    void writeFrames(const Picture& picture, std::int64_t frames) override;
+    void showPicture(const Picture& picture) override;
+    void writeFrames(std::int64_t frames) override;
     void writeSamples(std::span<const std::int16_t> samples) override;
     void finish() override;
 
@@ -48,7 +49,6 @@ private:
                     const std::string& what);
     void openVideo(VideoFormat format);
     void openSound(VideoFormat format);
-    void convert(const Picture& picture);
     void encodeSoundFrame(std::span<const std::int16_t> samples);
     // Sends one frame (null: the end) and writes every packet the encoder has ready.
     void encode(Stream& stream, const AVFrame* frame);

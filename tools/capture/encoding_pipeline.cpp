@@ -35,10 +35,9 @@ void EncodingPipeline::throwFailure() {
 
 void EncodingPipeline::work() {
     try {
-        std::unique_ptr<const Picture> picture;
         while (std::optional<VideoChunk> chunk = queue_.pop()) {
-            if (chunk->picture) picture = std::move(chunk->picture);
-            if (chunk->frames > 0) writer_->writeFrames(*picture, chunk->frames);
+            if (chunk->picture) writer_->showPicture(*chunk->picture);
+            if (chunk->frames > 0) writer_->writeFrames(chunk->frames);
             if (!chunk->samples.empty()) writer_->writeSamples(chunk->samples);
             framesWritten_.fetch_add(chunk->frames, std::memory_order_relaxed);
         }

@@ -10,7 +10,7 @@ namespace crescent::capture {
 
 namespace {
 
-constexpr int barWidth = 24;
+constexpr int barWidth = 20;
 constexpr auto redrawInterval = std::chrono::milliseconds(200);
 
 double secondsOf(std::int64_t frames) {

@@ -21,7 +21,8 @@ struct ProgressFigures {
     double expectedSeconds = 0;  // estimated length of the whole run, in seconds of show
 };
 
-// "video  42% [##########              ]  3120 frames  2.9x real time  0:31 left"
+// "video  42% [########            ]   3120 frames   2.9x real time   0:31 left", at most 76
+// characters however long the run.
 std::string progressBar(const ProgressFigures& figures);
 // "video: 5989 frames (85.6 s of show) in show.mp4, written at 3.1x real time in 27.4 s"
 std::string progressSummary(const ProgressFigures& figures, const std::filesystem::path& file);

@@ -12,8 +12,11 @@ class VideoWriter {
 public:
     virtual ~VideoWriter() = default;
 
-    // Appends `frames` frames (at least one) all showing `picture`.
-    virtual void writeFrames(const Picture& picture, std::int64_t frames) = 0;
+    // The picture the frames show from now on; given before the first frame, and again only
+    // when it changes, since converting it is the costly part.
+    virtual void showPicture(const Picture& picture) = 0;
+    // Appends `frames` frames (at least one) of the picture shown.
+    virtual void writeFrames(std::int64_t frames) = 0;
     // Appends the next samples of the run's sound (mono, at soundSampleRate).
     virtual void writeSamples(std::span<const std::int16_t> samples) = 0;
     // Ends the streams and closes the file; nothing is written after it.

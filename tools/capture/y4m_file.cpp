@@ -14,7 +14,7 @@ Y4mFile::Y4mFile(const std::filesystem::path& path, const std::filesystem::path&
     std::copy(y4mFrameHeader.begin(), y4mFrameHeader.end(), frame_.begin());
 }
 
-void Y4mFile::writeFrames(const Picture& picture, std::int64_t frames) {
+void Y4mFile::showPicture(const Picture& picture) {
     std::uint8_t* const y = frame_.data() + y4mFrameHeader.size();
     std::uint8_t* const cb = y + pixelCount;
     std::uint8_t* const cr = cb + pixelCount;
@@ -25,6 +25,9 @@ void Y4mFile::writeFrames(const Picture& picture, std::int64_t frames) {
         cb[i] = colour.cb;
         cr[i] = colour.cr;
     }
+}
+
+void Y4mFile::writeFrames(std::int64_t frames) {
     for (std::int64_t i = 0; i < frames; ++i) file_.write(frame_);
 }
 

@@ -24,7 +24,8 @@ public:
     // Creates the file and writes the stream header; failures name `shownName`.
     Y4mFile(const std::filesystem::path& path, const std::filesystem::path& shownName);
 
-    void writeFrames(const Picture& picture, std::int64_t frames) override;
+    void showPicture(const Picture& picture) override;
+    void writeFrames(std::int64_t frames) override;
     void writeSamples(std::span<const std::int16_t>) override {}
     void finish() override { file_.close(); }
 

@@ -68,7 +68,7 @@ done
 direct_time=$(median <"$work/direct.times")
 route_time=$(median <"$work/route.times")
 route_threads_time=$(median <"$work/route-threads.times")
-ratio() { echo "scale=2; $1 / $2" | bc; }
+ratio() { printf "%.2f" "$(echo "scale=4; $1 / $2" | bc)"; }
 
 echo "| The chirps (85.5 s of show) to MP4, median of $rounds | Time | ÷ two-step route | Goal |"
 echo "|---|---|---|---|"

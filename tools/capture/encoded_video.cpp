@@ -46,9 +46,9 @@ const FormatSettings& settingsFor(VideoFormat format) {
         "mp4", "libx264", AV_PIX_FMT_YUV420P,          {{"preset", "veryfast"}, {"crf", "16"}}, 6,
         "aac", 128000,    {{"movflags", "+faststart"}}};
     // VP9 at constant quality 24 with libvpx's realtime deadline at its fastest speed (8),
-    // rows encoded in parallel over four tile columns. The chirps then encode at 3.3 times
-    // real time, where the "good" deadline at its fastest speed (5) barely keeps up with real
-    // time for a file 7% smaller.
+    // rows encoded in parallel over four tile columns: a repetition encodes in 23 s here,
+    // where the "good" deadline even at its fastest speed (5) barely kept up with real time,
+    // for a file 7% smaller.
     static const FormatSettings webm{"webm",
                                      "libvpx-vp9",
                                      AV_PIX_FMT_YUV420P,

@@ -1,6 +1,5 @@
 #include "capture/video_recorder.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "capture/encoded_video.h"
@@ -17,8 +16,9 @@ VideoFormat formatOf(const std::filesystem::path& path) {
 
 std::unique_ptr<VideoWriter> openWriter(const PendingFile& file) {
     const VideoFormat format = formatOf(file.final());
-    if (format == VideoFormat::y4m)
+    if (format == VideoFormat::y4m) {
         return std::make_unique<Y4mFile>(file.temporary(), file.final());
+    }
     return std::make_unique<EncodedVideoFile>(file.temporary(), format, file.final());
 }
 
@@ -50,8 +50,9 @@ void VideoRecorder::advance(const platform::TimerTime& time) {
         // The tone engine catches up with the clock at every pacing point, just after the
         // clock advances: so by now every change up to where the clock stood at its previous
         // advance has been made, and the sound before that moment is final.
-        if (sound_)
+        if (sound_) {
             chunk.samples = soundUntil(platform::samplesBefore(previousUnits_, soundSampleRate));
+        }
         pipeline_.push(std::move(chunk));
         frames_ = due;
         if (progress_) progress_->update(pipeline_.framesWritten(), time.seconds());
@@ -64,9 +65,10 @@ void VideoRecorder::reached(std::string_view moment) {
 }
 
 void VideoRecorder::finish(std::int64_t endUnits) {
-    if (sound_)
+    if (sound_) {
         pipeline_.push(
             {nullptr, 0, soundUntil(platform::samplesBefore(endUnits, soundSampleRate))});
+    }
     pipeline_.finish();
     file_.commit();
     if (progress_) progress_->finish(frames_);

@@ -26,9 +26,17 @@ void checkOptions(const capture::CaptureOptions& options) {
               "a key is a character, or character 0 with a scan code");
     }
     if (options.video) {
-        const std::string name = options.video->string();
-        check(name.size() > 4 && name.compare(name.size() - 4, 4, ".y4m") == 0,
-              "a video file ending in .y4m");
+        // The extension in any letter case, after a name of at least one character.
+        std::string name = options.video->filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        const auto endsWith = [&](std::string_view extension) {
+            return name.size() > extension.size() &&
+                   name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+        };
+        check(endsWith(".y4m") || endsWith(".mp4") || endsWith(".webm") || endsWith(".mkv"),
+              "a video file ending in .y4m, .mp4, .webm or .mkv");
     }
 }
 

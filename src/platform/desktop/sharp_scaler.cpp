@@ -40,11 +40,12 @@ std::vector<SharpScaler::Tap> linearTaps(int sourceSize, int scaledSize, int out
         const int far = std::min(near + 1, scaledSize - 1);
         SharpScaler::Tap& tap = taps[static_cast<std::size_t>(i)];
         tap.first = near / repeat;
-        tap.second = far / repeat;
-        if (tap.second != tap.first) {
+        if (far / repeat != tap.first) {
             tap.weight = static_cast<std::uint32_t>((at % denominator * 256 + denominator / 2) /
                                                     denominator);
         }
+        // A weight that rounds to nothing leaves the pixel wholly the first's.
+        tap.second = tap.weight != 0 ? far / repeat : tap.first;
     }
     return taps;
 }

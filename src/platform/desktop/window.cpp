@@ -43,9 +43,6 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     } else {
         presentation_ = std::make_unique<GpuScaledPresentation>(renderer_);
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    presentationLead_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? presentationLead : 0;
     SDL_ShowCursor(SDL_DISABLE);
     // Keys are read as keys, never composed into text by an input method.
     SDL_StopTextInput();
@@ -87,8 +84,10 @@ void Window::presentIfDue(std::int64_t now) {
     changed_ = false;
     draw();
     // Under vertical sync the presentation has just returned at a refresh: the next one is
-    // a refresh interval away. Without it this simply keeps to the display's rate.
-    nextPresentation_ = clock_.nanoseconds() + refreshInterval_ - presentationLead_;
+    // a refresh interval away. Without it (or where a renderer claims it but does not wait)
+    // none begins sooner than a refresh interval after this one did.
+    nextPresentation_ = std::max(clock_.nanoseconds() + refreshInterval_ - presentationLead,
+                                 now + refreshInterval_);
 }
 
 void Window::texturesLost() {

@@ -67,8 +67,7 @@ private:
     PictureChanges changes_;
     bool changed_ = false;
     bool redraw_ = false;
-    std::int64_t refreshInterval_ = 0;   // ns
-    std::int64_t presentationLead_ = 0;  // ns; none without vertical sync
+    std::int64_t refreshInterval_ = 0;  // ns
     std::int64_t nextPresentation_ = 0;
 };
 

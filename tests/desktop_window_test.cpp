@@ -3,6 +3,7 @@
 // closing the window. Skipped where Xvfb or xwd is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -376,17 +377,20 @@ protected:
     // In a sanitizer build the X, D-Bus and GL libraries' allocations held to the end of the
     // process would count as leaks and change the exit status; they are not the program's.
     Environment environment() const {
-        return {{"DISPLAY", display_->name()},
-                {"SDL_VIDEODRIVER", "x11"},
-                {"ASAN_OPTIONS", "detect_leaks=0"}};
+        Environment environment{{"DISPLAY", display_->name()},
+                                {"SDL_VIDEODRIVER", "x11"},
+                                {"ASAN_OPTIONS", "detect_leaks=0"}};
+        if (!scaling_.empty()) environment["CRESCENT_SCALING"] = scaling_;
+        return environment;
     }
 
     // Screenshots until one shows the backdrop filling `place`; what was wrong with the last
     // one otherwise.
     std::string awaitBackdrop(const Rectangle& place, unsigned long window = 0) {
-        const std::string path = ::testing::TempDir() + "crescent_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                 ".xwd";
+        // A parameterised test's name holds a slash.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        const std::string path = ::testing::TempDir() + "crescent_" + name + ".xwd";
         std::string problem = "no screenshot";
         for (const Clock::time_point end = after(60s); !problem.empty() && Clock::now() < end;) {
             std::this_thread::sleep_for(250ms);
@@ -410,16 +414,33 @@ protected:
 
     std::optional<VirtualDisplay> display_;
     std::optional<XClient> x_;
+    std::string scaling_;  // CRESCENT_SCALING; by the renderer when empty
 };
 
-TEST_F(DesktopWindow, ShowsTheBackdropInItsColoursAt4To3) {
+// The picture looks the same whichever does the scaling: the CPU, as chosen for Mesa's OpenGL
+// in software under Xvfb, or the GPU (here that same OpenGL) when asked for.
+class DesktopWindowPicture : public DesktopWindow,
+                             public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        scaling_ = GetParam();
+        DesktopWindow::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Scaling, DesktopWindowPicture, ::testing::Values("", "gpu"),
+                         [](const auto& info) {
+                             return std::string(*info.param == '\0' ? "byRenderer" : info.param);
+                         });
+
+TEST_P(DesktopWindowPicture, ShowsTheBackdropInItsColoursAt4To3) {
     const auto child = startAtBackdrop();
     EXPECT_EQ(awaitBackdrop(openingWindow), "");
     child->closeInput();
     EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
 }
 
-TEST_F(DesktopWindow, KeepsThePictureAt4To3WithBarsWhenResized) {
+TEST_P(DesktopWindowPicture, KeepsThePictureAt4To3WithBarsWhenResized) {
     const auto child = startAtBackdrop();
     ASSERT_EQ(awaitBackdrop(openingWindow), "");
     // Wider than 4:3: the picture keeps the window's height, with black bars left and right.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/colour_widening.h"
@@ -104,22 +106,19 @@ const std::vector<OneRepetition::Picture>& twoPictures() {
     return pictures;
 }
 
-BENCHMARK_CAPTURE(presentationWindow, cpu_fan, "cpu", fanFrames)
-    ->Name("Presentation/window_cpu_scaling/fan")
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(presentationWindow, gpu_fan, "gpu", fanFrames)
-    ->Name("Presentation/window_gpu_scaling/fan")
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(presentationWindow, cpu_whole, "cpu", twoPictures)
-    ->Name("Presentation/window_cpu_scaling/whole")
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(presentationWindow, gpu_whole, "gpu", twoPictures)
-    ->Name("Presentation/window_gpu_scaling/whole")
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime();
+[[maybe_unused]] const bool windowCasesRegistered = [] {
+    const std::pair<const char*, Frames> frameSets[] = {{"fan", fanFrames}, {"whole", twoPictures}};
+    for (const auto& [framesName, frames] : frameSets) {
+        for (const char* scaling : {"cpu", "gpu"}) {
+            const std::string name =
+                std::string("Presentation/window_") + scaling + "_scaling/" + framesName;
+            benchmark::RegisterBenchmark(name.c_str(), presentationWindow, scaling, frames)
+                ->Unit(benchmark::kMicrosecond)
+                ->MeasureProcessCPUTime();
+        }
+    }
+    return true;
+}();
 #endif
 
 }  // namespace

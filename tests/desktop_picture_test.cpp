@@ -130,53 +130,55 @@ TEST(SharpScaling, SamplesAsALinearFilterAfterWholeRepeats) {
     expectTap(linearTaps(320, 320, 100)[0], {1, 2, 26}, 0);
 }
 
-TEST(SharpScaling, WritesThePictureInItsPlaceAndBlackBars) {
-    // Even rows black, odd rows white; 1200 x 600 puts the picture 800 x 600 at x = 200.
+// Black and white stripes a picture pixel wide: entry 0 in even rows (or columns), entry 1,
+// white, in odd ones; scaled whole into a window of `width` x `height`, row after row.
+std::vector<std::uint32_t> scaledStripes(bool acrossRows, int width, int height) {
     PixelBytes pixels{};
-    for (int y = 1; y < screenHeight; y += 2) {
-        std::fill_n(pixels.begin() + y * screenWidth, screenWidth, std::uint8_t{1});
+    for (int i = 0; i < pixelCount; ++i) {
+        pixels[i] = static_cast<std::uint8_t>((acrossRows ? i / screenWidth : i) % 2);
     }
     PaletteColours palette{};
     palette[1] = {63, 63, 63};
     SharpScaler scaler;
-    scaler.resize(1200, 600);
-    EXPECT_EQ(scaler.update(pixels, palette, ChangedRows()).count(), 600);
-    std::vector<std::uint32_t> window(1200 * 600, 0x12345678u);
-    scaler.writeWindow(window.data(), 1200 * 4);
+    scaler.resize(width, height);
+    EXPECT_EQ(scaler.update(pixels, palette, ChangedRows()).count(), scaler.layout().height);
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height, 0x12345678u);
+    scaler.writeWindow(window.data(), width * 4);
+    return window;
+}
+
+constexpr std::uint32_t black = 0xFF000000u;
+constexpr std::uint32_t white = 0xFFFFFFFFu;
+
+TEST(SharpScaling, WritesThePictureInItsPlaceAndBlackBars) {
+    // 1200 x 600 puts the picture 800 x 600 at x = 200, with bars left and right.
+    const std::vector<std::uint32_t> window = scaledStripes(false, 1200, 600);
     const auto at = [&](int x, int y) { return window[static_cast<std::size_t>(y) * 1200 + x]; };
     for (const int y : {0, 299, 599}) {
-        EXPECT_EQ(at(0, y), 0xFF000000u);
-        EXPECT_EQ(at(199, y), 0xFF000000u);
-        EXPECT_EQ(at(1000, y), 0xFF000000u);
-        EXPECT_EQ(at(1199, y), 0xFF000000u);
+        for (const int x : {0, 199, 1000, 1199}) EXPECT_EQ(at(x, y), black) << x << ", " << y;
+        // Across, 320 repeated 3 times (960) shrink to 800: place column x samples repeat
+        // (x + 0.5) x 1.2 - 0.5. Columns 0 and 1 are picture column 0; column 2 falls halfway
+        // between picture columns 0 and 1 (128 / 256: (255 x 128 + 128) / 256 = 128); column 3
+        // is picture column 1.
+        EXPECT_EQ(at(200, y), black);
+        EXPECT_EQ(at(201, y), black);
+        EXPECT_EQ(at(202, y), 0xFF808080u);
+        EXPECT_EQ(at(203, y), white);
+        // The last place column is picture column 319, white.
+        EXPECT_EQ(at(999, y), white);
     }
-    // 600 rows show 200 exactly 3 times each: no blend down, picture row y / 3 everywhere.
-    for (const int y : {0, 2, 3, 5, 597}) {
-        const std::uint32_t wanted = y / 3 % 2 == 1 ? 0xFFFFFFFFu : 0xFF000000u;
-        for (const int x : {200, 600, 999}) EXPECT_EQ(at(x, y), wanted) << x << ", " << y;
-    }
-    // 320 repeated 3 times (960) shrink to 800: the columns between two picture columns
-    // blend; picture columns are alike here, so every column shows its row's colour.
-    EXPECT_EQ(at(202, 4), 0xFFFFFFFFu);
 }
 
 TEST(SharpScaling, BlendsTheRowsWhereTwoMeet) {
-    // 960 x 720, rows alternately black and white: output row 3 is 100 / 256 of white,
-    // (255 x 100 + 128) / 256 = 100 in each channel.
-    PixelBytes pixels{};
-    for (int y = 1; y < screenHeight; y += 2) {
-        std::fill_n(pixels.begin() + y * screenWidth, screenWidth, std::uint8_t{1});
+    // 960 x 720 (no bars), rows alternately black and white: output row 3 is 100 / 256 of
+    // white, (255 x 100 + 128) / 256 = 100 in each channel.
+    const std::vector<std::uint32_t> window = scaledStripes(true, 960, 720);
+    for (const int x : {0, 500, 959}) {
+        EXPECT_EQ(window[2 * 960 + x], black);
+        EXPECT_EQ(window[3 * 960 + x], 0xFF646464u);
+        EXPECT_EQ(window[4 * 960 + x], white);
+        EXPECT_EQ(window[719 * 960 + x], white);
     }
-    PaletteColours palette{};
-    palette[1] = {63, 63, 63};
-    SharpScaler scaler;
-    scaler.resize(960, 720);
-    scaler.update(pixels, palette, ChangedRows());
-    std::vector<std::uint32_t> window(960 * 720);
-    scaler.writeWindow(window.data(), 960 * 4);
-    EXPECT_EQ(window[3 * 960 + 500], 0xFF646464u);
-    EXPECT_EQ(window[2 * 960 + 500], 0xFF000000u);
-    EXPECT_EQ(window[4 * 960 + 500], 0xFFFFFFFFu);
 }
 
 // The window's frame kept up to date row by row, as the window does it.

@@ -38,8 +38,12 @@ bool CpuScaledPresentation::present(const platform::PixelBytes& pixels,
     const SDL_Rect band{layout.x, rows.first, layout.width, rows.count()};
     void* texels = nullptr;
     int pitch = 0;
-    if ((whole || !rows.empty()) &&
-        SDL_LockTexture(frame_, whole ? &window : &band, &texels, &pitch) == 0) {
+    if (whole || !rows.empty()) {
+        if (SDL_LockTexture(frame_, whole ? &window : &band, &texels, &pitch) != 0) {
+            // What it holds is out of date now: it is made and filled anew next time.
+            texturesLost();
+            return true;
+        }
         auto* out = static_cast<std::uint32_t*>(texels);
         if (whole) {
             scaler_.writeWindow(out, pitch);

@@ -40,23 +40,30 @@ void GpuScaledPresentation::refreshLayout() {
 bool GpuScaledPresentation::present(const platform::PixelBytes& pixels,
                                     const platform::PaletteColours& palette,
                                     const ChangedRows& changed) {
-    if (picture_ == nullptr) {
+    const bool made = picture_ == nullptr;
+    if (made) {
         picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, screenWidth, screenHeight);
         if (picture_ == nullptr) return false;
         SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
     }
-    // Only the band from the first changed row to the last is uploaded.
+    // Only the band from the first changed row to the last is uploaded; all of a new texture.
+    const ChangedRows uploaded = made ? ChangedRows().set() : changed;
     int first = 0;
-    while (first < screenHeight && !changed[first]) ++first;
+    while (first < screenHeight && !uploaded[first]) ++first;
     int last = screenHeight - 1;
-    while (last > first && !changed[last]) --last;
+    while (last > first && !uploaded[last]) --last;
     const SDL_Rect band{0, first, screenWidth, last - first + 1};
     void* texels = nullptr;
     int pitch = 0;
-    if (first < screenHeight && SDL_LockTexture(picture_, &band, &texels, &pitch) == 0) {
-        platform::convertRows<platform::argbOf>(pixels, palette, first, last, texels, pitch);
-        SDL_UnlockTexture(picture_);
+    if (first < screenHeight) {
+        if (SDL_LockTexture(picture_, &band, &texels, &pitch) == 0) {
+            platform::convertRows<platform::argbOf>(pixels, palette, first, last, texels, pitch);
+            SDL_UnlockTexture(picture_);
+        } else {
+            // What it holds is out of date now: it is made and filled anew next time.
+            texturesLost();
+        }
     }
 
     refreshLayout();

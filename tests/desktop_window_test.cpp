@@ -476,6 +476,55 @@ TEST_F(DesktopWindow, StartsInFullScreenWhenAskedAndAltEnterGoesBackToTheWindow)
     EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
 }
 
+TEST_F(DesktopWindow, TheCpusScalingShowsWhatTheGpusDoes) {
+    // The first mirror picture's random lines and circles, drawn after the ramps, the bars,
+    // the backdrop and the wipe, each shown row by row as they changed, in a window where both
+    // steps blend across and down: scaled by the CPU (as chosen for Mesa's OpenGL in software)
+    // and by that OpenGL itself, the window's every pixel is the same, give or take one level
+    // where the GPU rounds a blend differently.
+    const Rectangle resized{100, 100, 1003, 701};
+    const std::string path = ::testing::TempDir() + "crescent_scaling.xwd";
+    std::vector<Screenshot> shots;
+    for (const char* scaling : {"", "gpu"}) {
+        scaling_ = scaling;
+        const auto child = startAtBackdrop();
+        x_->moveAndResize(resized);
+        ASSERT_EQ(awaitBackdrop({100 + (1003 - 934) / 2, 100, 934, 701}), "");
+        // The next byte skips the fan; the first copy's key poll then waits for another, with
+        // the picture drawn. It is taken when three screenshots in a row agree.
+        child->send("x");
+        std::optional<Screenshot> steady;
+        int agreeing = 0;
+        for (const Clock::time_point end = after(60s); agreeing < 3 && Clock::now() < end;) {
+            std::this_thread::sleep_for(400ms);
+            std::optional<Screenshot> shot = takeScreenshot(display_->name(), path);
+            agreeing = shot && steady && shot->pixels == steady->pixels ? agreeing + 1 : 1;
+            steady = std::move(shot);
+        }
+        ASSERT_EQ(agreeing, 3) << "the picture did not settle (scaling \"" << scaling << "\")";
+        shots.push_back(*steady);
+        child->closeInput();
+        EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
+    }
+    int differing = 0;
+    int largest = 0;
+    int lit = 0;
+    for (int y = resized.y; y < resized.y + resized.height; ++y) {
+        for (int x = resized.x; x < resized.x + resized.width; ++x) {
+            const Colour cpu = shots[0].at(x, y);
+            const Colour gpu = shots[1].at(x, y);
+            const int difference =
+                std::max({std::abs(cpu.red - gpu.red), std::abs(cpu.green - gpu.green),
+                          std::abs(cpu.blue - gpu.blue)});
+            differing += difference != 0 ? 1 : 0;
+            largest = std::max(largest, difference);
+            lit += shots[0].black(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(lit, 10'000) << "the picture should show its lines and circles";
+    EXPECT_LE(largest, 1) << differing << " pixels differ";
+}
+
 TEST_F(DesktopWindow, ClosingTheWindowTakesTheExitPath) {
     const auto child = startAtBackdrop();
     ASSERT_EQ(awaitBackdrop(openingWindow), "");

@@ -5,6 +5,7 @@
 
 #include "platform/desktop/cpu_scaled_presentation.h"
 #include "platform/desktop/gpu_scaled_presentation.h"
+#include "platform/desktop/renderer_choice.h"
 
 namespace crescent::desktop {
 

@@ -9,7 +9,6 @@
 
 #include "platform/desktop/picture_changes.h"
 #include "platform/desktop/presentation.h"
-#include "platform/desktop/renderer_choice.h"
 #include "platform/desktop/start_options.h"
 #include "platform/desktop/wall_clock.h"
 #include "platform/platform.h"

@@ -28,6 +28,8 @@ test)
     packages+=("${web_packages[@]}" chromium)
     ;;
 web | serve) packages=(cmake make "${web_packages[@]}") ;;
+# bench/process_figures.sh runs the program on its own X display beside FFmpeg's player.
+bench) packages+=(xvfb openbox ffmpeg bc) ;;
 esac
 
 missing=()

@@ -72,14 +72,21 @@ std::vector<Comparison> comparisons() {
                     0,
                     1,
                     "≤ 1 (as fast as SDL)"});
-    // The whole presentation, texture upload and scaling included, for information.
-    rows.push_back({"Presentation: the window's whole frame",
-                    {"Presentation/crescent_window"},
-                    "SDL_BlitSurface INDEX8 → ARGB8888",
-                    {"Presentation/sdl_blit"},
-                    0,
-                    0,
-                    ""});
+    // A presented frame as a whole, each way of scaling, for information: on SDL's software
+    // renderer (the dummy video driver) unless SDL_VIDEODRIVER asks for another.
+    for (const char* frames : {"fan", "whole"}) {
+        const std::string what = std::string("Presentation: a frame of the ") +
+                                 (frames == std::string("fan") ? "fan" : "show, every row new") +
+                                 ", scaled by the CPU (process CPU time)";
+        rows.push_back({what,
+                        {std::string("Presentation/window_cpu_scaling/") + frames},
+                        "the same scaled by the renderer",
+                        {std::string("Presentation/window_gpu_scaling/") + frames},
+                        0,
+                        0,
+                        "",
+                        crescent::bench::Measure::processTime});
+    }
     rows.push_back({"Sound: 1 s of chirps at 48 kHz",
                     {"Chirps/one_second"},
                     "real time",

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/colour_widening.h"
@@ -69,24 +71,54 @@ BENCHMARK(presentationConversion)
     ->Unit(benchmark::kMicrosecond);
 
 #ifdef CRESCENT_BENCH_DESKTOP
-// The desktop's presentation of one frame as a whole: the conversion through the palette into
-// the picture texture, then the texture scaled into the window and presented, on SDL's dummy
-// video driver unless another is asked for.
-void presentationWindow(benchmark::State& state) {
+// The desktop's presentation of one frame as a whole, by each way of scaling: the rows that
+// changed found, converted, scaled and uploaded, and the window presented; on SDL's dummy video
+// driver (and so SDL's software renderer) unless another is asked for. The frames are the fan's
+// (about half the rows change from one to the next) or two pictures in turn (every row does);
+// copying each into the array the window shows is part of the time.
+using Frames = const std::vector<OneRepetition::Picture>& (*)();
+
+void presentationWindow(benchmark::State& state, const char* scaling, Frames framesOf) {
+    const std::vector<OneRepetition::Picture>& frames = framesOf();
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("CRESCENT_SCALING", scaling, 1);
     desktop::WallClock clock;
     desktop::Window window(clock);
-    const OneRepetition::Picture& picture = shownPicture();
-    if (!window.open(picture.pixels, picture.palette)) {
+    OneRepetition::Picture shown = frames.front();
+    const bool opened = window.open(shown.pixels, shown.palette);
+    unsetenv("CRESCENT_SCALING");
+    if (!opened) {
         state.SkipWithError(window.failure().c_str());
         return;
     }
+    std::size_t next = 0;
     for (auto _ : state) {
+        shown = frames[next];
+        next = (next + 1) % frames.size();
         window.invalidate();
-        window.presentIfDue(std::numeric_limits<std::int64_t>::max());
+        window.presentIfDue(window.nextPresentation());
     }
 }
-BENCHMARK(presentationWindow)->Name("Presentation/crescent_window")->Unit(benchmark::kMicrosecond);
+
+const std::vector<OneRepetition::Picture>& twoPictures() {
+    static const std::vector<OneRepetition::Picture> pictures{recordedShow().at("sky"),
+                                                              recordedShow().at("mirror1")};
+    return pictures;
+}
+
+[[maybe_unused]] const bool windowCasesRegistered = [] {
+    const std::pair<const char*, Frames> frameSets[] = {{"fan", fanFrames}, {"whole", twoPictures}};
+    for (const auto& [framesName, frames] : frameSets) {
+        for (const char* scaling : {"cpu", "gpu"}) {
+            const std::string name =
+                std::string("Presentation/window_") + scaling + "_scaling/" + framesName;
+            benchmark::RegisterBenchmark(name.c_str(), presentationWindow, scaling, frames)
+                ->Unit(benchmark::kMicrosecond)
+                ->MeasureProcessCPUTime();
+        }
+    }
+    return true;
+}();
 #endif
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/headless/headless_platform.h"
 #include "program/start_program.h"
 #include "show/machine.h"
+#include "show_frames.h"
 
 namespace crescent::bench {
 
@@ -23,6 +24,21 @@ const OneRepetition& recordedShow() {
         return recording;
     }();
     return show;
+}
+
+const std::vector<OneRepetition::Picture>& fanFrames() {
+    static const std::vector<OneRepetition::Picture> frames = [] {
+        std::vector<OneRepetition::Picture> kept;
+        testing::visitShowFrames("fan", 1, 70,
+                                 [&](std::int64_t frame, const platform::PixelBytes& pixels,
+                                     const platform::PaletteColours& palette) {
+                                     if (frame >= 700 && frame < 840) {
+                                         kept.push_back({pixels, palette});
+                                     }
+                                 });
+        return kept;
+    }();
+    return frames;
 }
 
 }  // namespace crescent::bench

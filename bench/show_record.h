@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "show/show_observer.h"
@@ -34,5 +35,9 @@ private:
 
 // The first repetition of the show, run once and kept for the whole benchmark run.
 const OneRepetition& recordedShow();
+
+// Two seconds of the fan as a window at 70 frames a second shows it (seconds 10 to 12 of the
+// show), recorded once.
+const std::vector<OneRepetition::Picture>& fanFrames();
 
 }  // namespace crescent::bench

@@ -21,8 +21,10 @@ std::string nameOf(const benchmark::BenchmarkReporter::Run& run) {
     return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
 }
 
-double secondsPerIteration(const benchmark::BenchmarkReporter::Run& run) {
-    return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+double secondsPerIteration(const benchmark::BenchmarkReporter::Run& run, Measure measure) {
+    const double time =
+        measure == Measure::wallTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+    return time / benchmark::GetTimeUnitMultiplier(run.time_unit);
 }
 
 std::string duration(double seconds) {
@@ -57,27 +59,29 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
         if (run.error_occurred) continue;
-        const std::string name = nameOf(run);
-        if (run.run_type == Run::RT_Iteration) {
-            repetitions_[name].push_back(secondsPerIteration(run));
-        } else if (run.aggregate_name == "median") {
-            medians_[name] = secondsPerIteration(run);
+        for (const Measure measure : {Measure::wallTime, Measure::processTime}) {
+            Times& times = times_[{nameOf(run), measure}];
+            if (run.run_type == Run::RT_Iteration) {
+                times.repetitions.push_back(secondsPerIteration(run, measure));
+            } else if (run.aggregate_name == "median") {
+                times.median = secondsPerIteration(run, measure);
+            }
         }
     }
 }
 
-double SummaryReporter::secondsOf(const std::string& name) const {
-    if (const auto found = medians_.find(name); found != medians_.end()) return found->second;
-    if (const auto found = repetitions_.find(name); found != repetitions_.end()) {
-        return median(found->second);
-    }
-    return -1;
+double SummaryReporter::secondsOf(const std::string& name, Measure measure) const {
+    const auto found = times_.find({name, measure});
+    if (found == times_.end()) return -1;
+    const Times& times = found->second;
+    if (times.median >= 0) return times.median;
+    return times.repetitions.empty() ? -1 : median(times.repetitions);
 }
 
-double SummaryReporter::sumOf(const std::vector<std::string>& names) const {
+double SummaryReporter::sumOf(const std::vector<std::string>& names, Measure measure) const {
     double sum = 0;
     for (const std::string& name : names) {
-        const double seconds = secondsOf(name);
+        const double seconds = secondsOf(name, measure);
         if (seconds < 0) return -1;
         sum += seconds;
     }
@@ -87,15 +91,15 @@ double SummaryReporter::sumOf(const std::vector<std::string>& names) const {
 void SummaryReporter::Finalize() {
     ConsoleReporter::Finalize();
     std::ostream& out = std::cout;
-    out << "\nCrescent beside its references (wall time per iteration, median of the "
-           "repetitions)\n\n"
+    out << "\nCrescent beside its references (wall time per iteration, or the process's CPU "
+           "time where a row says so; the median of the repetitions)\n\n"
         << "| Case | Crescent | Reference | Ratio (ours ÷ reference) | Goal | |\n"
         << "|---|---|---|---|---|---|\n";
     int missed = 0;
     for (const Comparison& row : comparisons_) {
-        const double ours = sumOf(row.ours);
+        const double ours = sumOf(row.ours, row.measure);
         const double reference =
-            row.reference.empty() ? row.fixedReferenceSeconds : sumOf(row.reference);
+            row.reference.empty() ? row.fixedReferenceSeconds : sumOf(row.reference, row.measure);
         const bool measured = ours > 0 && reference > 0;
         const double ratio = measured ? ours / reference : 0;
         const bool hasGoal = row.mostRatio > 0;

@@ -10,6 +10,10 @@
 
 namespace crescent::bench {
 
+// What a row compares: wall time, or the CPU time of the whole process (every thread of it,
+// a software rasteriser's included).
+enum class Measure { wallTime, processTime };
+
 // One row: the time of our benchmarks (summed) over the time of the reference benchmarks
 // (summed), or over a fixed reference time when no benchmark stands for it.
 struct Comparison {
@@ -21,11 +25,13 @@ struct Comparison {
     // Met when ours / reference is at most this; 0 for a row shown for its information only.
     double mostRatio = 0;
     std::string goalText;
+    Measure measure = Measure::wallTime;
 };
 
 // The console output as usual, and at the end the comparison table in Markdown, ready for the
 // README. Times are wall time per iteration (the timed part only, where a benchmark times its
-// iterations itself), the median of the repetitions where there are any.
+// iterations itself), or process time where the row says so, the median of the repetitions
+// where there are any.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     explicit SummaryReporter(std::vector<Comparison> comparisons)
@@ -36,13 +42,16 @@ public:
 
 private:
     // Seconds per iteration of `name`; negative when it did not run.
-    double secondsOf(const std::string& name) const;
+    double secondsOf(const std::string& name, Measure measure) const;
     // The sum over `names`; negative when any of them did not run.
-    double sumOf(const std::vector<std::string>& names) const;
+    double sumOf(const std::vector<std::string>& names, Measure measure) const;
 
+    struct Times {
+        std::vector<double> repetitions;
+        double median = -1;
+    };
     std::vector<Comparison> comparisons_;
-    std::map<std::string, std::vector<double>> repetitions_;
-    std::map<std::string, double> medians_;
+    std::map<std::pair<std::string, Measure>, Times> times_;
 };
 
 }  // namespace crescent::bench

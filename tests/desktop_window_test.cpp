@@ -3,6 +3,7 @@
 // closing the window. Skipped where Xvfb or xwd is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -376,17 +377,20 @@ protected:
     // In a sanitizer build the X, D-Bus and GL libraries' allocations held to the end of the
     // process would count as leaks and change the exit status; they are not the program's.
     Environment environment() const {
-        return {{"DISPLAY", display_->name()},
-                {"SDL_VIDEODRIVER", "x11"},
-                {"ASAN_OPTIONS", "detect_leaks=0"}};
+        Environment environment{{"DISPLAY", display_->name()},
+                                {"SDL_VIDEODRIVER", "x11"},
+                                {"ASAN_OPTIONS", "detect_leaks=0"}};
+        if (!scaling_.empty()) environment["CRESCENT_SCALING"] = scaling_;
+        return environment;
     }
 
     // Screenshots until one shows the backdrop filling `place`; what was wrong with the last
     // one otherwise.
     std::string awaitBackdrop(const Rectangle& place, unsigned long window = 0) {
-        const std::string path = ::testing::TempDir() + "crescent_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                 ".xwd";
+        // A parameterised test's name holds a slash.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        const std::string path = ::testing::TempDir() + "crescent_" + name + ".xwd";
         std::string problem = "no screenshot";
         for (const Clock::time_point end = after(60s); !problem.empty() && Clock::now() < end;) {
             std::this_thread::sleep_for(250ms);
@@ -410,16 +414,33 @@ protected:
 
     std::optional<VirtualDisplay> display_;
     std::optional<XClient> x_;
+    std::string scaling_;  // CRESCENT_SCALING; by the renderer when empty
 };
 
-TEST_F(DesktopWindow, ShowsTheBackdropInItsColoursAt4To3) {
+// The picture looks the same whichever does the scaling: the CPU, as chosen for Mesa's OpenGL
+// in software under Xvfb, or the GPU (here that same OpenGL) when asked for.
+class DesktopWindowPicture : public DesktopWindow,
+                             public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        scaling_ = GetParam();
+        DesktopWindow::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Scaling, DesktopWindowPicture, ::testing::Values("", "gpu"),
+                         [](const auto& info) {
+                             return std::string(*info.param == '\0' ? "byRenderer" : info.param);
+                         });
+
+TEST_P(DesktopWindowPicture, ShowsTheBackdropInItsColoursAt4To3) {
     const auto child = startAtBackdrop();
     EXPECT_EQ(awaitBackdrop(openingWindow), "");
     child->closeInput();
     EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
 }
 
-TEST_F(DesktopWindow, KeepsThePictureAt4To3WithBarsWhenResized) {
+TEST_P(DesktopWindowPicture, KeepsThePictureAt4To3WithBarsWhenResized) {
     const auto child = startAtBackdrop();
     ASSERT_EQ(awaitBackdrop(openingWindow), "");
     // Wider than 4:3: the picture keeps the window's height, with black bars left and right.
@@ -453,6 +474,55 @@ TEST_F(DesktopWindow, StartsInFullScreenWhenAskedAndAltEnterGoesBackToTheWindow)
     EXPECT_EQ(awaitBackdrop({0, 0, 960, 720}, x_->window()), "");
     child->closeInput();
     EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
+}
+
+TEST_F(DesktopWindow, TheCpusScalingShowsWhatTheGpusDoes) {
+    // The first mirror picture's random lines and circles, drawn after the ramps, the bars,
+    // the backdrop and the wipe, each shown row by row as they changed, in a window where both
+    // steps blend across and down: scaled by the CPU (as chosen for Mesa's OpenGL in software)
+    // and by that OpenGL itself, the window's every pixel is the same, give or take one level
+    // where the GPU rounds a blend differently.
+    const Rectangle resized{100, 100, 1003, 701};
+    const std::string path = ::testing::TempDir() + "crescent_scaling.xwd";
+    std::vector<Screenshot> shots;
+    for (const char* scaling : {"", "gpu"}) {
+        scaling_ = scaling;
+        const auto child = startAtBackdrop();
+        x_->moveAndResize(resized);
+        ASSERT_EQ(awaitBackdrop({100 + (1003 - 934) / 2, 100, 934, 701}), "");
+        // The next byte skips the fan; the first copy's key poll then waits for another, with
+        // the picture drawn. It is taken when three screenshots in a row agree.
+        child->send("x");
+        std::optional<Screenshot> steady;
+        int agreeing = 0;
+        for (const Clock::time_point end = after(60s); agreeing < 3 && Clock::now() < end;) {
+            std::this_thread::sleep_for(400ms);
+            std::optional<Screenshot> shot = takeScreenshot(display_->name(), path);
+            agreeing = shot && steady && shot->pixels == steady->pixels ? agreeing + 1 : 1;
+            steady = std::move(shot);
+        }
+        ASSERT_EQ(agreeing, 3) << "the picture did not settle (scaling \"" << scaling << "\")";
+        shots.push_back(*steady);
+        child->closeInput();
+        EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
+    }
+    int differing = 0;
+    int largest = 0;
+    int lit = 0;
+    for (int y = resized.y; y < resized.y + resized.height; ++y) {
+        for (int x = resized.x; x < resized.x + resized.width; ++x) {
+            const Colour cpu = shots[0].at(x, y);
+            const Colour gpu = shots[1].at(x, y);
+            const int difference =
+                std::max({std::abs(cpu.red - gpu.red), std::abs(cpu.green - gpu.green),
+                          std::abs(cpu.blue - gpu.blue)});
+            differing += difference != 0 ? 1 : 0;
+            largest = std::max(largest, difference);
+            lit += shots[0].black(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(lit, 10'000) << "the picture should show its lines and circles";
+    EXPECT_LE(largest, 1) << differing << " pixels differ";
 }
 
 TEST_F(DesktopWindow, ClosingTheWindowTakesTheExitPath) {

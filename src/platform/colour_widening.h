@@ -41,25 +41,47 @@ constexpr std::uint32_t rgbaWordOf(const Rgb6& colour) {
            levels[colour.red & 63];
 }
 
-// Converts the 64,000 palette indices into 32-bit pixels made by `colourOf`, rows `pitch`
-// bytes apart from `out`: one 256-entry table per frame, then one load and one store per pixel.
+// The 256 palette entries as 32-bit pixels made by `colourOf`: built once per frame, then one
+// load per pixel.
+using ColourTable = std::array<std::uint32_t, 256>;
+
+template <std::uint32_t (*colourOf)(const Rgb6&)>
+inline ColourTable colourTableOf(const PaletteColours& palette) {
+    ColourTable colours;
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = colourOf(palette[i]);
+    return colours;
+}
+
+// Converts the 320 palette indices of picture row `y` into pixels of `colours` at `out`.
+inline void convertRow(const PixelBytes& pixels, int y, const ColourTable& colours,
+                       std::uint32_t* out) {
+    const std::uint8_t* source = pixels.data() + y * screenWidth;
+    // Eight pixels a step (the row's 320 divide evenly), their indices read before any store:
+    // a byte source may alias the stores, which would force a reload after each.
+    for (int x = 0; x < screenWidth; x += 8) {
+        std::array<std::uint8_t, 8> index;
+        std::memcpy(index.data(), source + x, index.size());
+        for (std::size_t i = 0; i < index.size(); ++i) out[x + i] = colours[index[i]];
+    }
+}
+
+// Converts picture rows `first` to `last` (inclusive) into 32-bit pixels made by `colourOf`,
+// rows `pitch` bytes apart from `out`, which is where row `first` goes.
+template <std::uint32_t (*colourOf)(const Rgb6&)>
+inline void convertRows(const PixelBytes& pixels, const PaletteColours& palette, int first,
+                        int last, void* out, std::ptrdiff_t pitch) {
+    const ColourTable colours = colourTableOf<colourOf>(palette);
+    auto* rowBytes = static_cast<std::uint8_t*>(out);
+    for (int y = first; y <= last; ++y, rowBytes += pitch) {
+        convertRow(pixels, y, colours, reinterpret_cast<std::uint32_t*>(rowBytes));
+    }
+}
+
+// Converts the whole 64,000-pixel frame.
 template <std::uint32_t (*colourOf)(const Rgb6&)>
 inline void convertPixels(const PixelBytes& pixels, const PaletteColours& palette, void* out,
                           std::ptrdiff_t pitch) {
-    std::array<std::uint32_t, 256> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = colourOf(palette[i]);
-    auto* rowBytes = static_cast<std::uint8_t*>(out);
-    for (int y = 0; y < screenHeight; ++y, rowBytes += pitch) {
-        auto* row = reinterpret_cast<std::uint32_t*>(rowBytes);
-        const std::uint8_t* source = pixels.data() + y * screenWidth;
-        // Eight pixels a step (the row's 320 divide evenly), their indices read before any
-        // store: a byte source may alias the stores, which would force a reload after each.
-        for (int x = 0; x < screenWidth; x += 8) {
-            std::array<std::uint8_t, 8> index;
-            std::memcpy(index.data(), source + x, index.size());
-            for (std::size_t i = 0; i < index.size(); ++i) row[x + i] = colours[index[i]];
-        }
-    }
+    convertRows<colourOf>(pixels, palette, 0, screenHeight - 1, out, pitch);
 }
 
 inline void convertToArgb(const PixelBytes& pixels, const PaletteColours& palette, void* out,

@@ -33,11 +33,11 @@ CloseRequest pumpEvents(Window& window, realtime::TypeAhead& keys, AudioOutput& 
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) request = CloseRequest::window;
-                window.invalidate();
+                window.redraw();
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
-                window.invalidate();
+                window.texturesLost();
                 break;
             case SDL_AUDIODEVICEREMOVED:
                 if (event.adevice.iscapture == 0) audio.deviceRemoved(event.adevice.which);

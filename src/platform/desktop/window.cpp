@@ -1,18 +1,15 @@
 #include "platform/desktop/window.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
-#include "platform/colour_widening.h"
-#include "platform/desktop/picture_layout.h"
+#include "platform/desktop/cpu_scaled_presentation.h"
+#include "platform/desktop/gpu_scaled_presentation.h"
+#include "platform/desktop/renderer_choice.h"
 
 namespace crescent::desktop {
 
 namespace {
-
-using platform::screenHeight;
-using platform::screenWidth;
 
 // Three times 320 wide and 3.6 times 200 high: the picture at 4:3, as a 4:3 monitor showed it.
 constexpr int startWidth = 960;
@@ -39,14 +36,14 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     window_ = SDL_CreateWindow("Crescent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                startWidth, startHeight, flags);
     if (window_ == nullptr) return fail("cannot open a window on the display");
-    // Vertical sync where the display offers it, so that no frame is shown torn.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    const RendererChoice choice = chooseRenderer(window_);
+    renderer_ = choice.renderer;
     if (renderer_ == nullptr) return fail("cannot draw in the window");
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 screenWidth, screenHeight);
-    if (picture_ == nullptr) return fail("cannot draw in the window");
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    if (choice.scaling == Scaling::onTheCpu) {
+        presentation_ = std::make_unique<CpuScaledPresentation>(window_, renderer_);
+    } else {
+        presentation_ = std::make_unique<GpuScaledPresentation>(renderer_);
+    }
     SDL_ShowCursor(SDL_DISABLE);
     // Keys are read as keys, never composed into text by an input method.
     SDL_StopTextInput();
@@ -60,22 +57,18 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     refreshInterval_ = 1'000'000'000 / refreshRate;
     pixels_ = &pixels;
     palette_ = &palette;
-    changed_ = true;
+    changes_.forget();
+    changed_ = redraw_ = true;
     nextPresentation_ = clock_.nanoseconds();
     return true;
 }
 
 void Window::close() {
-    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    presentation_.reset();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    scaled_ = nullptr;
-    picture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    scaledWidth_ = 0;
-    scaledHeight_ = 0;
     pixels_ = nullptr;
     palette_ = nullptr;
 }
@@ -92,56 +85,34 @@ void Window::presentIfDue(std::int64_t now) {
     changed_ = false;
     draw();
     // Under vertical sync the presentation has just returned at a refresh: the next one is
-    // a refresh interval away. Without it this simply keeps to the display's rate.
-    nextPresentation_ = clock_.nanoseconds() + refreshInterval_ - presentationLead;
+    // a refresh interval away. Without it (or where a renderer claims it but does not wait)
+    // none begins sooner than a refresh interval after this one did.
+    nextPresentation_ = std::max(clock_.nanoseconds() + refreshInterval_ - presentationLead,
+                                 now + refreshInterval_);
 }
 
-void Window::refreshLayout() {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PictureLayout layout = pictureLayout(std::max(1, width), std::max(1, height));
-    placement_ = {layout.x, layout.y, layout.width, layout.height};
-    const int scaledWidth = layout.scaledWidth;
-    const int scaledHeight = layout.scaledHeight;
-    if (scaled_ != nullptr && scaledWidth == scaledWidth_ && scaledHeight == scaledHeight_) {
-        return;
-    }
-    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                scaledWidth, scaledHeight);
-    scaledWidth_ = scaledWidth;
-    scaledHeight_ = scaledHeight;
-    if (scaled_ != nullptr) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+void Window::texturesLost() {
+    if (presentation_ != nullptr) presentation_->texturesLost();
+    changes_.forget();
+    redraw();
 }
 
 void Window::draw() {
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(picture_, nullptr, &texels, &pitch) == 0) {
-        platform::convertToArgb(*pixels_, *palette_, texels, pitch);
-        SDL_UnlockTexture(picture_);
-    }
-
-    refreshLayout();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    // A renderer that cannot draw into textures gets the picture scaled in one nearest step:
-    // still square-edged, though the rows can then differ by a screen pixel in height.
-    const bool twoSteps = scaled_ != nullptr && SDL_SetRenderTarget(renderer_, scaled_) == 0;
-    if (twoSteps) {
-        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-    }
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, twoSteps ? scaled_ : picture_, nullptr, &placement_);
-    SDL_RenderPresent(renderer_);
+    const ChangedRows changed = changes_.take(*pixels_, *palette_);
+    // Nothing to show that is not on the screen already: no presentation at all.
+    if (changed.none() && !redraw_) return;
+    redraw_ = false;
+    if (presentation_->present(*pixels_, *palette_, changed)) return;
+    // The CPU's frame can be too large for the renderer's textures: the GPU scales instead.
+    presentation_ = std::make_unique<GpuScaledPresentation>(renderer_);
+    presentation_->present(*pixels_, *palette_, ChangedRows().set());
 }
 
 void Window::toggleFullscreen() {
     if (!isOpen()) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    changed_ = true;
+    redraw();
 }
 
 }  // namespace crescent::desktop

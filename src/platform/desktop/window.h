@@ -4,8 +4,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/desktop/picture_changes.h"
+#include "platform/desktop/presentation.h"
 #include "platform/desktop/start_options.h"
 #include "platform/desktop/wall_clock.h"
 #include "platform/platform.h"
@@ -13,9 +16,11 @@
 namespace crescent::desktop {
 
 // The picture is scaled sharply: first by whole numbers of pixels, nearest neighbour, to an
-// intermediate texture at least as large as the picture's place on screen, then by one linear
+// intermediate size at least as large as the picture's place on screen, then by one linear
 // step down to that place (see PictureLayout). Every source pixel thus covers the same number
-// of screen pixels give or take one blended edge, at any window size.
+// of screen pixels give or take one blended edge, at any window size. The GPU does it, or the
+// CPU where the renderer is software anyway (see chooseRenderer); either way only the rows
+// that changed since the last presentation are converted and uploaded.
 class Window {
 public:
     explicit Window(const WallClock& clock, WindowStart start = WindowStart::windowed)
@@ -32,8 +37,12 @@ public:
     bool isOpen() const { return window_ != nullptr; }
     const std::string& failure() const { return failure_; }
 
-    // The picture or the window has changed: present it at the next refresh.
+    // The picture may have changed: present it at the next refresh, if it has.
     void invalidate() { changed_ = true; }
+    // The window needs drawing again though the picture may be as it was (shown, resized).
+    void redraw() { changed_ = redraw_ = true; }
+    // The renderer lost what it held: everything is drawn and uploaded anew.
+    void texturesLost();
     // Presents when a change is waiting and the display's next refresh is near; with vertical
     // sync the presentation itself then waits for the refresh, briefly.
     void presentIfDue(std::int64_t now);
@@ -44,7 +53,6 @@ public:
 
 private:
     bool fail(const char* what);
-    void refreshLayout();
     void draw();
 
     const WallClock& clock_;
@@ -54,12 +62,10 @@ private:
     std::string failure_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;  // 320x200, scaled nearest neighbour
-    SDL_Texture* scaled_ = nullptr;   // whole multiples of 320x200, scaled linearly
-    int scaledWidth_ = 0;
-    int scaledHeight_ = 0;
-    SDL_Rect placement_{};  // the 4:3 rectangle the picture fills, centred in the window
+    std::unique_ptr<Presentation> presentation_;
+    PictureChanges changes_;
     bool changed_ = false;
+    bool redraw_ = false;
     std::int64_t refreshInterval_ = 0;  // ns
     std::int64_t nextPresentation_ = 0;
 };

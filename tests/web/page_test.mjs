@@ -88,21 +88,28 @@ async function openShow(t, options = {}) {
 // The picture's 320x200 RGBA bytes as the canvas shows them: the centre of each pixel's block
 // in the canvas, which holds the picture scaled by whole numbers.
 async function canvasBytes(page) {
-    return page.evaluate(() => {
+    // Carried as base64: an array of 256,000 numbers takes the driver long enough to miss the
+    // half second of the wait message on a busy machine.
+    const encoded = await page.evaluate(() => {
         const canvas = document.getElementById('picture');
         const across = canvas.width / 320;
         const down = canvas.height / 200;
         const shown = window.readCanvas(canvas);
-        const bytes = new Array(320 * 200 * 4);
+        const bytes = new Uint8Array(320 * 200 * 4);
         for (let y = 0; y < 200; ++y) {
             const row = (y * down + Math.floor(down / 2)) * canvas.width;
             for (let x = 0; x < 320; ++x) {
                 const from = (row + x * across + Math.floor(across / 2)) * 4;
-                for (let c = 0; c < 4; ++c) bytes[(y * 320 + x) * 4 + c] = shown[from + c];
+                bytes.set(shown.subarray(from, from + 4), (y * 320 + x) * 4);
             }
         }
-        return bytes;
+        let binary = '';
+        for (let at = 0; at < bytes.length; at += 0x8000) {
+            binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+        }
+        return btoa(binary);
     });
+    return new Uint8Array(Buffer.from(encoded, 'base64'));
 }
 
 // A digest of the canvas's pixels, to tell whether the picture changed.

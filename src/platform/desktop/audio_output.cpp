@@ -1,5 +1,8 @@
 #include "platform/desktop/audio_output.h"
 
+#include <cstdio>
+
+#include "platform/desktop/alsa_messages.h"
 #include "platform/time_units.h"
 
 namespace crescent::desktop {
@@ -12,7 +15,9 @@ constexpr Uint16 requestedSamples = 512;  // per callback: about 11 ms
 }  // namespace
 
 void AudioOutput::open() {
-    if (device_ != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (device_ != 0) return;
+    silenceAlsaMessages();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return reportNoDevice();
     SDL_AudioSpec wanted{};
     wanted.freq = requestedRate;
     wanted.format = AUDIO_S16SYS;
@@ -23,10 +28,15 @@ void AudioOutput::open() {
     SDL_AudioSpec obtained{};
     // SDL converts to whatever the device really takes; the buffer size may change.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (device_ == 0) return;
+    if (device_ == 0) return reportNoDevice();
     sampleRate_ = obtained.freq;
     playback_.emplace(obtained.freq, obtained.samples);
     SDL_PauseAudioDevice(device_, 0);
+}
+
+void AudioOutput::reportNoDevice() {
+    std::fprintf(stderr, "crescent: no sound device (%s); the show goes on silently\n",
+                 SDL_GetError());
 }
 
 void AudioOutput::close() {

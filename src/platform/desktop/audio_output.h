@@ -21,7 +21,8 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Opens and starts the default device; without one the show stays silent.
+    // Opens and starts the default device; without one the show stays silent, and one line on
+    // standard error says so and why.
     void open();
     // Stops the sound at once and lets the device go; nothing happens when none is open.
     void close();
@@ -32,6 +33,7 @@ public:
     void change(const platform::SpeakerChange& change);
 
 private:
+    static void reportNoDevice();
     static void SDLCALL callback(void* self, Uint8* stream, int length);
     void fill(std::span<std::int16_t> samples);
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <thread>
 
+#include "platform/desktop/display_connection.h"
 #include "platform/desktop/event_pump.h"
-#include "platform/desktop/input_stream.h"
 #include "platform/desktop/signals.h"
 #include "platform/realtime/cp437.h"
 #include "platform/time_units.h"
@@ -100,7 +100,9 @@ void DesktopPlatform::sleepUntilPeriod(std::int64_t period) {
 }
 
 Reports DesktopPlatform::reports() const {
-    return Reports{.stopAsked = stopRequested(), .windowClosed = closeRequested_};
+    return Reports{.stopAsked = stopRequested(),
+                   .windowClosed = closeRequested_,
+                   .displayLost = displayLost()};
 }
 
 void DesktopPlatform::keepAlive(std::int64_t now) {
@@ -113,7 +115,7 @@ void DesktopPlatform::keepAlive(std::int64_t now) {
     }
     window_.presentIfDue(now);
     // The end begins with silence, before the window goes and the terminal is given back.
-    if (stopRequested()) audio_.close();
+    if (stopRequested() || displayLost()) audio_.close();
 }
 
 void DesktopPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/desktop/audio_output.h"
+#include "platform/desktop/input_stream.h"
 #include "platform/desktop/output_stream.h"
 #include "platform/desktop/start_options.h"
 #include "platform/desktop/terminal.h"
@@ -43,7 +44,7 @@ private:
     bool isExtendedKind() const override { return true; }
     void awaitKeyPress() override;
 
-    bool inputIsConsole() const override { return terminal_.inputIsTerminal(); }
+    bool inputIsConsole() const override { return inputIsConsole_; }
     bool outputIsConsole() const override { return terminal_.outputIsTerminal(); }
     std::optional<std::uint8_t> readInputByte() override;
     void writeOutput(std::span<const std::uint8_t> bytes) override { output_.write(bytes); }
@@ -72,6 +73,9 @@ private:
     // The members below are torn down in the reverse order: the sound first, then the window,
     // then the terminal gets its settings back.
     Terminal terminal_;
+    // The null device, as a launcher gives it, is no input at all: keys come from the window,
+    // as they do with a terminal. A file or a pipe is read a byte per key poll.
+    const bool inputIsConsole_ = terminal_.inputIsTerminal() || inputIsNullDevice();
     OutputStream output_;
     WallClock clock_;
     realtime::ShowPace pace_;

@@ -34,6 +34,9 @@ void handle(int signal, void (*handler)(int)) {
 void installSignalHandlers() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) handle(signal, onStopSignal);
     handle(SIGPIPE, SIG_IGN);
+    // In the background, writing to the terminal (with `stty tostop`) or giving it back its
+    // settings would stop the whole program until `fg`.
+    handle(SIGTTOU, SIG_IGN);
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) handle(signal, onCrash);
 }
 

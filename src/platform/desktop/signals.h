@@ -4,7 +4,8 @@
 namespace crescent::desktop {
 
 // SIGINT, SIGTERM and SIGHUP only set a flag, read by the platform at its next pacing point or
-// wait slice; SIGPIPE is ignored, so a closed output pipe is an error code, not a death. A crash
+// wait slice; SIGPIPE is ignored, so a closed output pipe is an error code, not a death, and so
+// is SIGTTOU, so a background job's terminal output and settings never stop it. A crash
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) first gives the terminal its settings back.
 void installSignalHandlers();
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/desktop/input_stream.h"
 
@@ -16,21 +17,39 @@ namespace {
 termios startupSettings{};
 std::atomic<bool> settingsTaken{false};
 
+// Whether this process's group is the one the terminal on standard input serves. A background
+// job (`crescent &`) is not: its terminal belongs to the shell and whatever runs in front.
+bool inForeground() {
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+extern "C" void restoreAtExit() {
+    Terminal::restore();
+}
+
 }  // namespace
 
 Terminal::Terminal()
     : inputIsTerminal_(isatty(STDIN_FILENO) == 1), outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {
-    if (!inputIsTerminal_ || tcgetattr(STDIN_FILENO, &startupSettings) != 0) return;
+    if (!inputIsTerminal_ || !inForeground()) return;
+    if (tcgetattr(STDIN_FILENO, &startupSettings) != 0) return;
     termios quiet = startupSettings;
     quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG | IEXTEN));
     // Ctrl+S would otherwise hold the program's own output to the terminal.
     quiet.c_iflag &= static_cast<tcflag_t>(~IXON);
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0) settingsTaken = true;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return;
+    settingsTaken = true;
+    // A library that ends the process with exit() must not leave the terminal changed either.
+    static const bool restoredAtExit = std::atexit(restoreAtExit) == 0;
+    (void)restoredAtExit;
 }
 
 void Terminal::awaitKey(const std::function<bool()>& keepWaiting) {
+    // Only what this program typed into may be thrown away: in the background, the terminal's
+    // input belongs to the shell, and so does the key.
+    if (!inForeground()) return;
     tcflush(STDIN_FILENO, TCIFLUSH);
     awaitInputByte(keepWaiting);
 }

@@ -9,8 +9,9 @@ namespace crescent::desktop {
 // While the program runs, a terminal on standard input neither echoes what is typed nor acts
 // on its interrupt, suspend, quit and stop keys: the break key does not stop the show, and a key
 // pressed into the terminal is one byte waiting, not a line being edited. Everything is put
-// back when the program ends, and what was typed meanwhile is thrown away so it cannot spill
-// into the shell.
+// back when the program ends (also when a library ends the process with exit()), and what was
+// typed meanwhile is thrown away so it cannot spill into the shell. A program in the background
+// (`crescent &`) leaves the terminal's settings alone: they belong to the shell in front.
 class Terminal {
 public:
     Terminal();
@@ -22,7 +23,8 @@ public:
     bool outputIsTerminal() const { return outputIsTerminal_; }
 
     // The failure prompt's key: drops what was typed before, then waits for one more byte,
-    // calling `keepWaiting` between short waits; gives up when it returns false.
+    // calling `keepWaiting` between short waits; gives up when it returns false, and at once in
+    // the background, where the keys typed into the terminal are the shell's.
     void awaitKey(const std::function<bool()>& keepWaiting);
 
     // Drops unread input and gives the terminal back its settings from start-up; later calls

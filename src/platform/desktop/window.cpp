@@ -1,23 +1,56 @@
 #include "platform/desktop/window.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/desktop/cpu_scaled_presentation.h"
+#include "platform/desktop/display_connection.h"
 #include "platform/desktop/gpu_scaled_presentation.h"
 #include "platform/desktop/renderer_choice.h"
+#include "platform/desktop/window_size.h"
 
 namespace crescent::desktop {
 
 namespace {
 
-// Three times 320 wide and 3.6 times 200 high: the picture at 4:3, as a 4:3 monitor showed it.
-constexpr int startWidth = 960;
-constexpr int startHeight = 720;
 constexpr int fallbackRefreshRate = 60;
 // A presentation is made this long before the refresh is due, so that under vertical sync it
 // waits only briefly for the refresh instead of missing it and waiting a whole one.
 constexpr std::int64_t presentationLead = 2'000'000;  // ns
+
+// The variable's value, or nothing when it is unset or empty.
+const char* environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// Without a display SDL falls back to drivers that draw nowhere, and the show would run unseen
+// with no way to stop it from the terminal. Only a user who chose such a driver gets one.
+bool drawsNowhere() {
+    if (environmentValue("SDL_VIDEODRIVER") != nullptr) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr &&
+           (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+std::string noDisplayCause() {
+    const char* x = environmentValue("DISPLAY");
+    const char* wayland = environmentValue("WAYLAND_DISPLAY");
+    if (x == nullptr && wayland == nullptr) return "no display is named (DISPLAY is not set)";
+    std::string cause = "no display answers at";
+    if (x != nullptr) cause += std::string(" DISPLAY=") + x;
+    if (wayland != nullptr) cause += std::string(" WAYLAND_DISPLAY=") + wayland;
+    return cause;
+}
+
+// The display's area that windows may take (the screen less panels and docks).
+SDL_Rect usableArea(int display) {
+    SDL_Rect area{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
+    return area;
+}
 
 }  // namespace
 
@@ -29,16 +62,25 @@ bool Window::fail(const char* what) {
 
 bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette) {
     if (isOpen()) return true;
+    watchDisplayConnection();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open the display");
+    if (drawsNowhere()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        failure_ = "cannot open the display: " + noDisplayCause();
+        return false;
+    }
+    const SDL_Rect usable = usableArea(0);
+    const WindowSize size = startingWindowSize(usable.w, usable.h);
     // Made full screen from the start, it still has its window size to go back to.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (start_ == WindowStart::fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_ = SDL_CreateWindow("Crescent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               startWidth, startHeight, flags);
+                               size.width, size.height, flags);
     if (window_ == nullptr) return fail("cannot open a window on the display");
     const RendererChoice choice = chooseRenderer(window_);
     renderer_ = choice.renderer;
     if (renderer_ == nullptr) return fail("cannot draw in the window");
+    fitFrameToScreen(usable, size);
     if (choice.scaling == Scaling::onTheCpu) {
         presentation_ = std::make_unique<CpuScaledPresentation>(window_, renderer_);
     } else {
@@ -63,6 +105,22 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     return true;
 }
 
+void Window::fitFrameToScreen(const SDL_Rect& usable, const WindowSize& opened) {
+    // The frame the window manager adds is known once the window is shown.
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    const int width = usable.w - left - right;
+    const int height = usable.h - top - bottom;
+    const WindowSize fitted = startingWindowSize(width, height);
+    if (fitted == opened) return;
+    SDL_SetWindowSize(window_, fitted.width, fitted.height);
+    SDL_SetWindowPosition(window_, usable.x + left + (width - fitted.width) / 2,
+                          usable.y + top + (height - fitted.height) / 2);
+}
+
 void Window::close() {
     presentation_.reset();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -80,8 +138,12 @@ std::int64_t Window::nextPresentation() const {
 void Window::presentIfDue(std::int64_t now) {
     if (!isOpen() || !changed_ || now < nextPresentation_) return;
     // A window nobody can see is not drawn: under vertical sync some drivers would hold the
-    // presentation until it is shown again. The change waits for that moment instead.
-    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+    // presentation until it is shown again. The change waits for that moment, looked for once
+    // a refresh (showing it again also sends an event, which asks for a presentation anyway).
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) {
+        nextPresentation_ = now + refreshInterval_;
+        return;
+    }
     changed_ = false;
     draw();
     // Under vertical sync the presentation has just returned at a refresh: the next one is

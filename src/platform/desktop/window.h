@@ -11,6 +11,7 @@
 #include "platform/desktop/presentation.h"
 #include "platform/desktop/start_options.h"
 #include "platform/desktop/wall_clock.h"
+#include "platform/desktop/window_size.h"
 #include "platform/platform.h"
 
 namespace crescent::desktop {
@@ -31,7 +32,9 @@ public:
 
     // Opens the window showing `pixels` through `palette`, both read at every presentation;
     // in full screen when it was made with `WindowStart::fullscreen`.
-    // Returns false, with the cause in `failure()`, when there is no display to open it on.
+    // Returns false, with the cause in `failure()`, when there is no display to open it on:
+    // also when SDL finds none and falls back to a driver that draws nowhere, unless the user
+    // chose that driver. Opens at 960x720, or smaller where that would not fit the screen.
     bool open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette);
     void close();
     bool isOpen() const { return window_ != nullptr; }
@@ -53,6 +56,9 @@ public:
 
 private:
     bool fail(const char* what);
+    // Once the window manager has framed the window opened at `opened`, makes it smaller where
+    // the frame would not fit in `usable`, the display's usable area, and centres it there.
+    void fitFrameToScreen(const SDL_Rect& usable, const WindowSize& opened);
     void draw();
 
     const WallClock& clock_;

@@ -1,5 +1,6 @@
 // The real crescent program run as a child process, its standard streams wired to the test:
-// standard input a pseudo-terminal or a pipe, standard output a pipe or a pseudo-terminal.
+// standard input a pseudo-terminal, a pipe or the null device, standard output a pipe or a
+// pseudo-terminal.
 #pragma once
 
 #include <fcntl.h>
@@ -12,7 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,7 +26,9 @@ extern char** environ;
 
 namespace crescent::testing {
 
-enum class Input { terminal, pipe };
+// `nullDevice`: as a desktop menu starts a program, in a session of its own with no
+// controlling terminal and standard input on /dev/null.
+enum class Input { terminal, pipe, nullDevice };
 enum class Output { pipe, terminal };
 
 // Variables to set, or with no value to remove from the test's environment.
@@ -50,6 +55,8 @@ public:
     CrescentChild(Input input, Output output, const Environment& environment = {},
                   const Arguments& arguments = {}) {
         const bool needsTerminal = input == Input::terminal || output == Output::terminal;
+        const bool controllingTerminal =
+            input == Input::terminal || (output == Output::terminal && input == Input::pipe);
         if (needsTerminal) {
             openpty(&terminalMaster_, &terminalSlave_, nullptr, nullptr, nullptr);
             tcgetattr(terminalSlave_, &settingsBefore_);
@@ -86,11 +93,11 @@ public:
 
         pid_ = fork();
         if (pid_ == 0) {
-            if (needsTerminal) {
-                setsid();
-                ioctl(terminalSlave_, TIOCSCTTY, 0);
-            }
-            dup2(input == Input::terminal ? terminalSlave_ : inputPipe[0], STDIN_FILENO);
+            if (needsTerminal || input == Input::nullDevice) setsid();
+            if (controllingTerminal) ioctl(terminalSlave_, TIOCSCTTY, 0);
+            const int nullDevice = open("/dev/null", O_RDONLY);
+            const int inputs[] = {terminalSlave_, inputPipe[0], nullDevice};
+            dup2(inputs[static_cast<int>(input)], STDIN_FILENO);
             dup2(output == Output::terminal ? terminalSlave_ : outputPipe[1], STDOUT_FILENO);
             dup2(errorPipe[1], STDERR_FILENO);
             closefrom(STDERR_FILENO + 1);
@@ -100,7 +107,7 @@ public:
         if (input == Input::pipe) {
             close(inputPipe[0]);
             inputFd_ = inputPipe[1];
-        } else {
+        } else if (input == Input::terminal) {
             inputFd_ = terminalMaster_;
         }
         if (output == Output::pipe) {
@@ -174,6 +181,7 @@ public:
         return WEXITSTATUS(*status_);
     }
 
+    pid_t pid() const { return pid_; }
     bool killedBySignal() const { return status_ && WIFSIGNALED(*status_); }
 
     const std::string& output() const { return output_; }
@@ -228,6 +236,25 @@ private:
     std::string errors_;
 };
 
+// Waits until the disk audio driver's file holds a sample that is not silent: the chirps have
+// begun, and from then on the show spends its time waiting on its tones.
+inline bool awaitChirps(CrescentChild& child, const std::string& path, Seconds timeout) {
+    std::ifstream file;
+    for (const Clock::time_point end = after(timeout); Clock::now() < end;) {
+        child.readUntil("never printed", Seconds(0.5));
+        if (!file.is_open()) {
+            file.open(path, std::ios::binary);
+            continue;
+        }
+        file.clear();
+        std::int16_t sample = 0;
+        while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+            if (sample != 0) return true;
+        }
+    }
+    return false;
+}
+
 // What the program prints of the opening when its output is redirected.
 inline const std::string lineEnd = "\r\n";
 inline const std::string waitMessage = "ONE MOMENT PLEASE..." + lineEnd;
@@ -238,6 +265,26 @@ inline std::string bars(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += bar;
     return text;
+}
+
+// No display at all, as over SSH without forwarding: no variable names one, and no video driver
+// is chosen, so SDL looks for one itself.
+inline const Environment noDisplay{{"DISPLAY", std::nullopt},
+                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                   {"SDL_VIDEODRIVER", std::nullopt}};
+
+// A display named where no server listens: the first number from 99 on with neither a socket
+// nor a lock file of a server.
+inline Environment unreachableDisplay() {
+    for (int number = 99;; ++number) {
+        const std::string n = std::to_string(number);
+        if (access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) != 0 &&
+            access(("/tmp/.X" + n + "-lock").c_str(), F_OK) != 0) {
+            return {{"DISPLAY", ":" + n},
+                    {"WAYLAND_DISPLAY", std::nullopt},
+                    {"SDL_VIDEODRIVER", std::nullopt}};
+        }
+    }
 }
 
 // The program ends within a tenth of a second of a signal; a loaded test machine must not make

@@ -85,13 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"escapeAfterSkips", "abc\x1b", waitMessage + creditLine}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ALSA asked for a sound card the machine does not have, as on a machine with none: ALSA's own
+// messages stay unsaid, and the program says in one line what it means.
 TEST(DesktopConsole, NoAudioDeviceChangesNothingButTheSound) {
-    CrescentChild child(Input::pipe, Output::pipe, {{"SDL_AUDIODRIVER", "no-such-audio-driver"}});
+    CrescentChild child(Input::pipe, Output::pipe,
+                        {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "hw:CARD=crescentNoSuchCard"}});
     // Through every scene to the chirps' first poll, which reads Escape.
     child.send("abc\x1b");
     child.closeInput();
     EXPECT_EQ(child.waitForExit(openingTime), 0);
     EXPECT_EQ(child.output(), waitMessage + creditLine);
+    EXPECT_EQ(child.errors(),
+              "crescent: no sound device (ALSA: Couldn't open audio device: No such device); "
+              "the show goes on silently\n");
 }
 
 TEST(DesktopConsole, ExitPathPrintsTheCreditLineOnTheTerminal) {
@@ -116,8 +122,6 @@ TEST(DesktopConsole, ClosedOutputPipeIsNoCrash) {
     EXPECT_EQ(child.waitForExit(openingTime), 0);
     EXPECT_FALSE(child.killedBySignal());
 }
-
-const Environment noDisplay{{"SDL_VIDEODRIVER", "no-such-video-driver"}};
 
 // "Illegal function call in module CRESCENT at address XXXX:XXXX", XXXX four hex digits.
 bool isNoDisplayReport(std::string_view line) {
@@ -146,9 +150,23 @@ TEST(DesktopConsole, NoDisplayIsReportedOnRedirectedOutput) {
 
 constexpr std::string_view keyPrompt = "Hit any key to return to system";
 
-TEST(DesktopConsole, NoDisplayPromptIsAnsweredFromTheTerminal) {
-    CrescentChild child(Input::terminal, Output::terminal, noDisplay);
-    ASSERT_TRUE(child.readUntil(keyPrompt, openingTime)) << child.output();
+struct NoDisplayCase {
+    const char* name;
+    Environment environment;
+    std::string cause;  // what the line on standard error says after "crescent: "
+};
+
+void PrintTo(const NoDisplayCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+// SDL would fall back to a driver that draws nowhere; the program counts that as no display:
+// the report, the line naming the cause, the prompt at once, answered from the terminal.
+TEST_P(NoDisplay, IsReportedAndThePromptIsAnsweredFromTheTerminal) {
+    CrescentChild child(Input::terminal, Output::terminal, GetParam().environment);
+    ASSERT_TRUE(child.readUntil(keyPrompt, promptly)) << child.output() << child.errors();
     EXPECT_FALSE(child.waitForExit(0.5s)) << "the prompt waits for a key";
     child.send("q");
     EXPECT_EQ(child.waitForExit(promptly), 0);
@@ -157,8 +175,20 @@ TEST(DesktopConsole, NoDisplayPromptIsAnsweredFromTheTerminal) {
               std::string::npos);
     const std::string afterPrompt = output.substr(output.find(keyPrompt) + keyPrompt.size());
     EXPECT_EQ(afterPrompt.find('q'), std::string::npos) << "the key is read without echo";
+    EXPECT_NE(child.errors().find("crescent: " + GetParam().cause + "\n"), std::string::npos)
+        << child.errors();
     EXPECT_TRUE(sameSettings(child.settingsNow(), child.settingsBefore()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Real, NoDisplay,
+    ::testing::Values(
+        NoDisplayCase{"unset", noDisplay,
+                      "cannot open the display: no display is named (DISPLAY is not set)"},
+        NoDisplayCase{"unreachable", unreachableDisplay(),
+                      "cannot open the display: no display answers at DISPLAY=" +
+                          *unreachableDisplay().at("DISPLAY")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DesktopConsole, SignalEndsTheNoDisplayPrompt) {
     CrescentChild child(Input::terminal, Output::terminal, noDisplay);

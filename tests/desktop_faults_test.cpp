@@ -46,7 +46,6 @@ using namespace std::chrono_literals;
 using platform::KeyEntry;
 
 constexpr std::string_view keyPrompt = "Hit any key to return to system";
-const Environment noDisplay{{"SDL_VIDEODRIVER", "no-such-video-driver"}};
 
 // Enough to reach the chirps through the opening, the fan, the pictures and the night sky.
 constexpr Seconds chirpsTime = 240s;
@@ -403,25 +402,6 @@ TEST(AudioDevice, LostMidPassTheChirpsKeepTheirLengthOnTheWallClock) {
 }
 
 // ---- Stop signals ---------------------------------------------------------------------------
-
-// Waits until the disk audio driver's file holds a sample that is not silent: the chirps have
-// begun, and from then on the show spends its time waiting on its tones.
-bool awaitChirps(CrescentChild& child, const std::string& path, Seconds timeout) {
-    std::ifstream file;
-    for (const Clock::time_point end = after(timeout); Clock::now() < end;) {
-        child.readUntil("never printed", 0.5s);
-        if (!file.is_open()) {
-            file.open(path, std::ios::binary);
-            continue;
-        }
-        file.clear();
-        std::int16_t sample = 0;
-        while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
-            if (sample != 0) return true;
-        }
-    }
-    return false;
-}
 
 class SignalInAToneWait : public ::testing::TestWithParam<int> {};
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop_child.h"
+#include "x_display.h"
 
 // Last: Xlib's macros (None, True, Bool...) would otherwise rewrite the headers above.
 #include <X11/Xlib.h>
@@ -28,148 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr int screenWidth = 1280;
 constexpr int screenHeight = 1024;
-
-bool installed(const char* program) {
-    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// An X server of its own, on the first free display number, with a black root window.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int numberPipe[2];
-        pipe(numberPipe);
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string fd = std::to_string(numberPipe[1]);
-            const std::string screen =
-                std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
-            const int devNull = open("/dev/null", O_RDWR);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", "-br", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(numberPipe[1]);
-        std::string number;
-        char c = 0;
-        while (read(numberPipe[0], &c, 1) == 1 && c != '\n') number += c;
-        close(numberPipe[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    // Empty when the server did not start.
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-// A window manager on the test's display, as every desktop has: full screen is the window
-// manager's to grant.
-class WindowManager {
-public:
-    explicit WindowManager(const std::string& display) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("DISPLAY", display.c_str(), 1);
-            const int devNull = open("/dev/null", O_RDWR);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~WindowManager() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-
-private:
-    pid_t pid_ = -1;
-};
-
-struct Colour {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    friend bool operator==(const Colour&, const Colour&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Colour& c) {
-    return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
-}
-
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<Colour> pixels;
-    Colour at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-    bool black(int x, int y) const {
-        const Colour c = at(x, y);
-        return c.red == 0 && c.green == 0 && c.blue == 0;
-    }
-};
-
-std::uint32_t bigEndianWord(const std::vector<unsigned char>& bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
-           std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-}
-
-// The whole screen through xwd, whose file is a big-endian header (25 words), the window name,
-// the colour map, then rows of pixels in the server's byte order.
-// The whole screen, or with `window` only that window's inside.
-std::optional<Screenshot> takeScreenshot(const std::string& display, const std::string& path,
-                                         unsigned long window = 0) {
-    const std::string source = window == 0 ? "-root" : "-id " + std::to_string(window);
-    const std::string command = "xwd " + source + " -silent -display " + display + " > " + path;
-    if (std::system(command.c_str()) != 0) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
-    if (bytes.size() < 100) return std::nullopt;
-    const auto word = [&](int index) {
-        return bigEndianWord(bytes, static_cast<std::size_t>(index) * 4);
-    };
-    const std::uint32_t headerSize = word(0), width = word(4), height = word(5);
-    const std::uint32_t byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12);
-    const std::array<std::uint32_t, 3> masks{word(14), word(15), word(16)};
-    const std::uint32_t colours = word(19);
-    const std::size_t data = headerSize + colours * 12;
-    const std::uint32_t bytesPerPixel = bitsPerPixel / 8;
-    if ((bytesPerPixel != 3 && bytesPerPixel != 4) ||
-        bytes.size() < data + std::size_t{height} * bytesPerLine) {
-        return std::nullopt;
-    }
-    Screenshot shot{static_cast<int>(width), static_cast<int>(height), {}};
-    shot.pixels.reserve(std::size_t{width} * height);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::size_t at = data + std::size_t{y} * bytesPerLine + x * bytesPerPixel;
-            std::uint32_t value = 0;
-            for (std::uint32_t i = 0; i < bytesPerPixel; ++i) {
-                const std::uint32_t byte = bytes[at + (byteOrder == 0 ? i : bytesPerPixel - 1 - i)];
-                value |= byte << (8 * i);
-            }
-            std::array<int, 3> channel{};
-            for (int i = 0; i < 3; ++i) {
-                channel[i] = static_cast<int>((value & masks[i]) >> __builtin_ctz(masks[i]));
-            }
-            shot.pixels.push_back({channel[0], channel[1], channel[2]});
-        }
-    }
-    return shot;
-}
 
 int widened(int intensity) {
     return (intensity * 255 + 31) / 63;
@@ -264,24 +123,6 @@ public:
         XSync(display_, False);
     }
 
-    // Whether a window manager has announced itself on the root window, waiting for it.
-    bool awaitWindowManager(Seconds timeout) {
-        const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
-        for (const Clock::time_point end = after(timeout); Clock::now() < end;) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0;
-            unsigned long left = 0;
-            unsigned char* value = nullptr;
-            XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
-                               AnyPropertyType, &type, &format, &count, &left, &value);
-            if (value != nullptr) XFree(value);
-            if (count > 0) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-
     // The size of the window's inside, its frame excluded.
     Rectangle size() {
         XWindowAttributes attributes{};
@@ -369,7 +210,7 @@ class DesktopWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!installed("Xvfb") || !installed("xwd")) GTEST_SKIP() << "needs Xvfb and xwd";
-        display_.emplace();
+        display_.emplace(screenWidth, screenHeight);
         if (display_->name().empty()) GTEST_SKIP() << "Xvfb did not start";
         x_.emplace(display_->name());
     }
@@ -454,9 +295,11 @@ TEST_P(DesktopWindowPicture, KeepsThePictureAt4To3WithBarsWhenResized) {
 }
 
 TEST_F(DesktopWindow, StartsInFullScreenWhenAskedAndAltEnterGoesBackToTheWindow) {
-    if (!installed("openbox")) GTEST_SKIP() << "needs openbox";
+    for (const char* tool : {"openbox", "xmessage", "xdotool", "xprop"}) {
+        if (!installed(tool)) GTEST_SKIP() << "needs " << tool;
+    }
     const WindowManager manager(display_->name());
-    ASSERT_TRUE(x_->awaitWindowManager(10s));
+    ASSERT_TRUE(manager.ready());
     const auto child = startAtBackdrop({"--fullscreen"});
     // The whole screen: the picture fills its width at 4:3, with bars above and below.
     EXPECT_EQ(awaitBackdrop({0, (screenHeight - 960) / 2, screenWidth, 960}), "");

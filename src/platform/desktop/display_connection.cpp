@@ -38,8 +38,10 @@ extern "C" int onRefusedRequest(Display* display, XErrorEvent* error) {
     const int cause = errno;
     Terminal::restore();
     char line[256];
+    // Xlib finds the server's end of the connection gone as a failed or empty read.
+    const bool closed = cause == 0 || cause == EAGAIN || cause == EPIPE || cause == ECONNRESET;
     std::snprintf(line, sizeof line, "crescent: the connection to the display %s is broken (%s)\n",
-                  DisplayString(display), cause == 0 ? "closed" : std::strerror(cause));
+                  DisplayString(display), closed ? "closed by the server" : std::strerror(cause));
     writeError(line);
     // Nothing else may run: every later call on the display would fail the same way, and
     // exit() would run teardown on a video system that is half gone. The audio device is let

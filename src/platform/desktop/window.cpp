@@ -19,6 +19,8 @@ constexpr int fallbackRefreshRate = 60;
 // A presentation is made this long before the refresh is due, so that under vertical sync it
 // waits only briefly for the refresh instead of missing it and waiting a whole one.
 constexpr std::int64_t presentationLead = 2'000'000;  // ns
+// How long a new window waits at most for the window manager to tell the size of its frame.
+constexpr std::int64_t frameWait = 250'000'000;  // ns
 
 // The variable's value, or nothing when it is unset or empty.
 const char* environmentValue(const char* name) {
@@ -80,6 +82,7 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     const RendererChoice choice = chooseRenderer(window_);
     renderer_ = choice.renderer;
     if (renderer_ == nullptr) return fail("cannot draw in the window");
+    // After the renderer, which may have made the window anew for its kind of drawing.
     fitFrameToScreen(usable, size);
     if (choice.scaling == Scaling::onTheCpu) {
         presentation_ = std::make_unique<CpuScaledPresentation>(window_, renderer_);
@@ -106,12 +109,19 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
 }
 
 void Window::fitFrameToScreen(const SDL_Rect& usable, const WindowSize& opened) {
-    // The frame the window manager adds is known once the window is shown.
+    // The frame the window manager adds is known soon after the window is shown, once its
+    // events have come; without a window manager there is none.
     int top = 0;
     int left = 0;
     int bottom = 0;
     int right = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    for (const std::int64_t end = clock_.nanoseconds() + frameWait;;) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+        if (top + left + bottom + right > 0) break;
+        if (clock_.nanoseconds() >= end) return;
+        SDL_Delay(5);
+    }
     const int width = usable.w - left - right;
     const int height = usable.h - top - bottom;
     const WindowSize fitted = startingWindowSize(width, height);

@@ -1,0 +1,324 @@
+// The real program on a desktop as people have one: an X server with a window manager
+// (openbox) on a 1280x720 screen, acted on as a user would with xdotool and wmctrl. Started
+// from a menu, minimized and moved to another desktop, its X connection lost, run as a
+// background job of an interactive shell in tmux. Skipped where these tools are missing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "desktop_child.h"
+#include "x_display.h"
+
+namespace crescent::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int screenWidth = 1280;
+constexpr int screenHeight = 720;
+
+const std::string creditLine = "Crescent, a graphics and sound show. Thanks for watching!";
+
+// What a shell command prints, its last line end dropped.
+std::string commandOutput(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            text.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// CPU time the process has used so far, user and system, in clock ticks.
+long cpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    // The name (field 2) is "(crescent)": no spaces.
+    for (int i = 1; i < 14; ++i) stat >> field;
+    long user = 0;
+    long system = 0;
+    stat >> user >> system;
+    return user + system;
+}
+
+// Percent of one core the process uses over the next five seconds.
+double cpuPercentOverFiveSeconds(pid_t pid) {
+    const long before = cpuTicks(pid);
+    std::this_thread::sleep_for(5s);
+    return 100.0 * static_cast<double>(cpuTicks(pid) - before) /
+           (5.0 * static_cast<double>(sysconf(_SC_CLK_TCK)));
+}
+
+struct Rectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class OnADesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool :
+             {"Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo", "xmessage", "xwd"}) {
+            if (!installed(tool)) GTEST_SKIP() << "needs " << tool;
+        }
+        display_.emplace(screenWidth, screenHeight);
+        if (display_->name().empty()) GTEST_SKIP() << "Xvfb did not start";
+        windowManager_.emplace(display_->name());
+        ASSERT_TRUE(windowManager_->ready()) << "openbox did not start";
+    }
+
+    // The program finds the display by its name alone, as it would on a desktop: no driver is
+    // chosen for it. In a sanitizer build the X, D-Bus and GL libraries' allocations held to
+    // the end would count as leaks.
+    Environment environment() const {
+        return {{"DISPLAY", display_->name()},
+                {"SDL_VIDEODRIVER", std::nullopt},
+                {"ASAN_OPTIONS", "detect_leaks=0"}};
+    }
+
+    std::string x(const std::string& command) const {
+        return commandOutput("DISPLAY=" + display_->name() + " " + command + " 2>/dev/null");
+    }
+
+    // The program's window, once shown and framed by the window manager; empty if it is not
+    // within a while. (SDL may make the window anew for its renderer: the first one goes.)
+    std::string awaitWindow() const {
+        for (const Clock::time_point end = after(20s); Clock::now() < end;) {
+            std::istringstream found(x("xdotool search --onlyvisible --name '^Crescent$'"));
+            for (std::string window; std::getline(found, window);) {
+                if (frameOf(window)[2] > 0) return window;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return {};
+    }
+
+    // The window's inside on the screen.
+    Rectangle insideOf(const std::string& window) const {
+        Rectangle r;
+        std::istringstream info(x("xwininfo -id " + window));
+        for (std::string line; std::getline(info, line);) {
+            const int value = std::atoi(line.c_str() + line.find(':') + 1);
+            if (line.find("Absolute upper-left X:") != std::string::npos) r.x = value;
+            if (line.find("Absolute upper-left Y:") != std::string::npos) r.y = value;
+            if (line.find("  Width:") == 0) r.width = value;
+            if (line.find("  Height:") == 0) r.height = value;
+        }
+        return r;
+    }
+
+    // The window manager's frame around it: left, right, top and bottom.
+    std::array<int, 4> frameOf(const std::string& window) const {
+        std::array<int, 4> frame{-1, -1, -1, -1};
+        const std::string text = x("xprop -id " + window + " _NET_FRAME_EXTENTS");
+        std::sscanf(text.c_str() + text.find('=') + 1, "%d, %d, %d, %d", &frame[0], &frame[1],
+                    &frame[2], &frame[3]);
+        return frame;
+    }
+
+    std::optional<Screenshot> screenshot() const {
+        const std::string path = ::testing::TempDir() + "crescent_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 ".xwd";
+        return takeScreenshot(display_->name(), path);
+    }
+
+    std::optional<VirtualDisplay> display_;
+    std::optional<WindowManager> windowManager_;
+};
+
+// The opening's bars on the picture: a row of 39 blocks of 8 pixels each leaves the 40th
+// column of the 320x200 picture black.
+bool showsBars(const Screenshot& shot, const Rectangle& picture) {
+    const auto screenX = [&](double pictureX) {
+        return picture.x + static_cast<int>(pictureX * picture.width / 320);
+    };
+    for (int y = picture.y + 1; y < picture.y + picture.height - 1; ++y) {
+        bool bar = true;
+        for (double px = 0.5; bar && px < 312; px += 8) bar = !shot.black(screenX(px), y);
+        for (double px = 312.5; bar && px < 320; px += 2) bar = shot.black(screenX(px), y);
+        if (bar) return true;
+    }
+    return false;
+}
+
+bool showsAnything(const Screenshot& shot, const Rectangle& picture) {
+    for (int y = picture.y; y < picture.y + picture.height; y += 4) {
+        for (int x = picture.x; x < picture.x + picture.width; x += 4) {
+            if (!shot.black(x, y)) return true;
+        }
+    }
+    return false;
+}
+
+// Started as a desktop menu starts it (its own session, standard input on the null device),
+// the show runs in a window that fits the screen, idles while nobody can see it, shows the
+// picture again at once when it can be seen, and ends on Escape. One run, as it takes a while.
+TEST_F(OnADesktop, AMenuStartRunsFitsTheScreenIdlesUnseenAndEndsOnEscape) {
+    const std::string sound =
+        ::testing::TempDir() + "crescent_world_" + std::to_string(getpid()) + ".raw";
+    std::remove(sound.c_str());
+    Environment environment = this->environment();
+    environment["SDL_AUDIODRIVER"] = "disk";
+    environment["SDL_DISKAUDIOFILE"] = sound;
+    // Standard output a terminal, so that the bars are drawn on the picture.
+    CrescentChild child(Input::nullDevice, Output::terminal, environment);
+    const std::string window = awaitWindow();
+    ASSERT_FALSE(window.empty()) << child.errors();
+
+    // 960x720 and its frame do not fit a 1280x720 screen: the largest 4:3 size that does.
+    std::array<int, 4> frame{};
+    int steps = 0;
+    Rectangle inside;
+    for (const Clock::time_point end = after(5s); Clock::now() < end;) {
+        frame = frameOf(window);
+        steps = std::min((screenWidth - frame[0] - frame[1]) / 4,
+                         (screenHeight - frame[2] - frame[3]) / 3);
+        inside = insideOf(window);
+        if (frame[2] > 0 && inside.width == steps * 4 && inside.height == steps * 3) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_GE(frame[2], 1) << "the window manager gave the window no title bar";
+    EXPECT_EQ(inside.width, steps * 4);
+    EXPECT_EQ(inside.height, steps * 3);
+    EXPECT_GE(inside.x - frame[0], 0);
+    EXPECT_GE(inside.y - frame[2], 0);
+    EXPECT_LE(inside.x + inside.width + frame[1], screenWidth);
+    EXPECT_LE(inside.y + inside.height + frame[3], screenHeight);
+
+    // The null device is no input: the show goes on to its bars.
+    bool bars = false;
+    for (const Clock::time_point end = after(openingTime); !bars && Clock::now() < end;) {
+        const std::optional<Screenshot> shot = screenshot();
+        bars = shot && showsBars(*shot, inside);
+        if (!bars) child.readUntil("never printed", 0.25s);
+    }
+    ASSERT_TRUE(bars) << "no bars on the screen; " << child.errors();
+
+    // Keys typed into the window skip the bars, the fan and the pictures: on to the chirps.
+    x("xdotool key --window " + window + " x x x");
+    ASSERT_TRUE(awaitChirps(child, sound, 120s)) << child.errors();
+    const pid_t pid = child.pid();
+    const double visible = cpuPercentOverFiveSeconds(pid);
+    x("xdotool windowminimize --sync " + window);
+    const double minimized = cpuPercentOverFiveSeconds(pid);
+    x("wmctrl -ia " + window);
+    x("wmctrl -n 2");
+    x("wmctrl -ir " + window + " -t 1");
+    const double otherDesktop = cpuPercentOverFiveSeconds(pid);
+    std::printf(
+        "CPU during the chirps, %% of one core: visible %.1f, minimized %.1f, "
+        "on another desktop %.1f\n",
+        visible, minimized, otherDesktop);
+    // A window that spins while unseen takes a whole core; an idle one about a hundredth.
+    EXPECT_LT(minimized, 25.0);
+    EXPECT_LT(otherDesktop, 25.0);
+
+    // Seen again, the picture is there at once (the server kept nothing of an unmapped window).
+    x("wmctrl -ir " + window + " -t 0");
+    x("wmctrl -s 0");
+    x("wmctrl -ia " + window);
+    bool shown = false;
+    for (const Clock::time_point end = after(promptly); !shown && Clock::now() < end;) {
+        const std::optional<Screenshot> shot = screenshot();
+        shown = shot && showsAnything(*shot, insideOf(window));
+    }
+    EXPECT_TRUE(shown) << "the window came back black";
+
+    x("xdotool key --window " + window + " Escape");
+    EXPECT_EQ(child.waitForExit(promptly), 0) << child.errors();
+    EXPECT_NE(child.output().find(creditLine), std::string::npos) << child.output();
+    std::remove(sound.c_str());
+}
+
+enum class Loss { windowKilled, serverGone };
+
+class LostConnection : public OnADesktop, public ::testing::WithParamInterface<Loss> {};
+
+// As a stop signal ends it: status 0, the terminal as it was, one line naming the cause.
+TEST_P(LostConnection, EndsTheProgramWithTheTerminalRestored) {
+    CrescentChild child(Input::terminal, Output::pipe, environment());
+    const std::string window = awaitWindow();
+    ASSERT_FALSE(window.empty()) << child.errors();
+    ASSERT_TRUE(child.readUntil(waitMessage + bar, openingTime))
+        << child.output().size() << " bytes; " << child.errors();
+    const std::string name = display_->name();
+    if (GetParam() == Loss::windowKilled) {
+        // What xkill does: the server closes the connection of the window's client.
+        x("xdotool windowkill " + window);
+    } else {
+        windowManager_.reset();
+        display_->stop();
+    }
+    EXPECT_EQ(child.waitForExit(promptly), 0) << child.errors();
+    EXPECT_EQ(child.errors(), "crescent: the connection to the display " + name +
+                                  " is broken (closed by the server)\n");
+    EXPECT_TRUE(sameSettings(child.settingsNow(), child.settingsBefore()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LostConnection,
+                         ::testing::Values(Loss::windowKilled, Loss::serverGone),
+                         [](const auto& info) {
+                             return info.param == Loss::windowKilled ? "WindowKilled"
+                                                                     : "ServerGone";
+                         });
+
+// An interactive shell in tmux, and `crescent &` typed into it, with `stty tostop` so that a
+// background job's terminal output would stop it too. It runs, its window takes Escape, its
+// credit line reaches the terminal, and the terminal's settings are the shell's throughout.
+TEST_F(OnADesktop, ABackgroundJobIsNotStoppedAndLeavesTheTerminalAlone) {
+    if (!installed("tmux")) GTEST_SKIP() << "needs tmux";
+    const std::string dir = ::testing::TempDir() + "crescent_job_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+    const std::string tmux = "tmux -L crescent_" + std::to_string(getpid()) + " -f /dev/null ";
+    ASSERT_EQ(
+        std::system((tmux + "new-session -d -x 100 -y 30 'bash --norc --noprofile -i'").c_str()),
+        0);
+    const auto type = [&](const std::string& line) {
+        std::system((tmux + "send-keys -l '" + line + "' && " + tmux + "send-keys Enter").c_str());
+    };
+    const auto file = [&](const std::string& name) {
+        return commandOutput("cat " + dir + "/" + name + " 2>/dev/null");
+    };
+    const auto awaitFile = [&](const std::string& name) {
+        for (const Clock::time_point end = after(10s); Clock::now() < end;) {
+            if (!file(name).empty()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    type("stty tostop; stty -g > " + dir + "/before");
+    type("DISPLAY=" + display_->name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+         CRESCENT_BINARY + " & echo $! > " + dir + "/pid");
+    ASSERT_TRUE(awaitFile("pid"));
+    const std::string pid = file("pid");
+    const std::string window = awaitWindow();
+    EXPECT_FALSE(window.empty()) << "no window: the job is "
+                                 << commandOutput("ps -o stat= -p " + pid);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(commandOutput("ps -o stat= -p " + pid).find('T'), std::string::npos)
+        << "the job was stopped";
+    x("xdotool key --window " + window + " Escape");
+    type("wait " + pid + "; echo $? > " + dir + "/status; stty -g > " + dir + "/after");
+    EXPECT_TRUE(awaitFile("after"));
+    EXPECT_EQ(file("status"), "0");
+    EXPECT_EQ(file("after"), file("before"));
+    EXPECT_NE(commandOutput(tmux + "capture-pane -p").find(creditLine), std::string::npos);
+    std::system((tmux + "kill-server").c_str());
+    std::system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace
+}  // namespace crescent::testing

@@ -15,14 +15,14 @@ case "$what" in run | test | bench | web | serve) ;; *)
     ;;
 esac
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libbenchmark-dev
     libavformat-dev libavcodec-dev libavutil-dev)
 web_packages=(emscripten)
 # Node.js comes with emscripten; npm too, unless a Node.js of another origin brought its own.
 command -v npm >/dev/null || web_packages+=(npm)
 case "$what" in
 test)
-    packages+=(xvfb x11-apps openbox imagemagick sox clang libclang-rt-14-dev)
+    packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux imagemagick sox clang libclang-rt-14-dev)
     # What checks the installed files and the Debian package.
     packages+=(desktop-file-utils appstream man-db file)
     packages+=("${web_packages[@]}" chromium)

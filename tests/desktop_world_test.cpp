@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -243,9 +244,15 @@ TEST_F(OnADesktop, AMenuStartRunsFitsTheScreenIdlesUnseenAndEndsOnEscape) {
     std::remove(sound.c_str());
 }
 
-enum class Loss { windowKilled, serverGone };
+enum class Loss { windowKilled, windowDestroyed, serverGone };
 
-class LostConnection : public OnADesktop, public ::testing::WithParamInterface<Loss> {};
+struct LossCase {
+    const char* name;
+    Loss loss;
+    std::string line;  // the start of the one line on standard error; DISPLAY follows "%s"
+};
+
+class LostConnection : public OnADesktop, public ::testing::WithParamInterface<LossCase> {};
 
 // As a stop signal ends it: status 0, the terminal as it was, one line naming the cause.
 TEST_P(LostConnection, EndsTheProgramWithTheTerminalRestored) {
@@ -254,26 +261,40 @@ TEST_P(LostConnection, EndsTheProgramWithTheTerminalRestored) {
     ASSERT_FALSE(window.empty()) << child.errors();
     ASSERT_TRUE(child.readUntil(waitMessage + bar, openingTime))
         << child.output().size() << " bytes; " << child.errors();
-    const std::string name = display_->name();
-    if (GetParam() == Loss::windowKilled) {
-        // What xkill does: the server closes the connection of the window's client.
-        x("xdotool windowkill " + window);
-    } else {
-        windowManager_.reset();
-        display_->stop();
+    std::string line = GetParam().line;
+    if (const std::size_t at = line.find("%s"); at != std::string::npos) {
+        line.replace(at, 2, display_->name());
+    }
+    switch (GetParam().loss) {
+        case Loss::windowKilled:
+            // What xkill does: the server closes the connection of the window's client.
+            x("xdotool windowkill " + window);
+            break;
+        case Loss::windowDestroyed:
+            // The window destroyed under the program: its next drawing is refused.
+            x("xdotool windowclose " + window);
+            break;
+        case Loss::serverGone:
+            windowManager_.reset();
+            display_->stop();
+            break;
     }
     EXPECT_EQ(child.waitForExit(promptly), 0) << child.errors();
-    EXPECT_EQ(child.errors(), "crescent: the connection to the display " + name +
-                                  " is broken (closed by the server)\n");
+    EXPECT_EQ(child.errors().substr(0, line.size()), line) << child.errors();
+    EXPECT_EQ(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
     EXPECT_TRUE(sameSettings(child.settingsNow(), child.settingsBefore()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LostConnection,
-                         ::testing::Values(Loss::windowKilled, Loss::serverGone),
-                         [](const auto& info) {
-                             return info.param == Loss::windowKilled ? "WindowKilled"
-                                                                     : "ServerGone";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LostConnection,
+    ::testing::Values(
+        LossCase{"WindowKilled", Loss::windowKilled,
+                 "crescent: the connection to the display %s is broken (closed by the server)\n"},
+        LossCase{"WindowDestroyed", Loss::windowDestroyed,
+                 "crescent: the display refused a request (Bad"},
+        LossCase{"ServerGone", Loss::serverGone,
+                 "crescent: the connection to the display %s is broken (closed by the server)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An interactive shell in tmux, and `crescent &` typed into it, with `stty tostop` so that a
 // background job's terminal output would stop it too. It runs, its window takes Escape, its

@@ -82,8 +82,9 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     const RendererChoice choice = chooseRenderer(window_);
     renderer_ = choice.renderer;
     if (renderer_ == nullptr) return fail("cannot draw in the window");
-    // After the renderer, which may have made the window anew for its kind of drawing.
-    fitFrameToScreen(usable, size);
+    // After the renderer, which may have made the window anew for its kind of drawing. In full
+    // screen there is no frame to wait for; the window keeps the size fitted without one.
+    if (start_ != WindowStart::fullscreen) fitFrameToScreen(usable, size);
     if (choice.scaling == Scaling::onTheCpu) {
         presentation_ = std::make_unique<CpuScaledPresentation>(window_, renderer_);
     } else {

@@ -252,6 +252,10 @@ struct LossCase {
     std::string line;  // the start of the one line on standard error; DISPLAY follows "%s"
 };
 
+void PrintTo(const LossCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
 class LostConnection : public OnADesktop, public ::testing::WithParamInterface<LossCase> {};
 
 // As a stop signal ends it: status 0, the terminal as it was, one line naming the cause.

@@ -97,10 +97,12 @@ inline std::uint32_t bigEndianWord(const std::vector<unsigned char>& bytes, std:
 }
 
 // The whole screen through xwd, whose file is a big-endian header (25 words), the window name,
-// the colour map, then rows of pixels in the server's byte order.
-inline std::optional<Screenshot> takeScreenshot(const std::string& display,
-                                                const std::string& path) {
-    const std::string command = "xwd -root -silent -display " + display + " > " + path;
+// the colour map, then rows of pixels in the server's byte order. With `window`, only that
+// window's inside.
+inline std::optional<Screenshot> takeScreenshot(const std::string& display, const std::string& path,
+                                                unsigned long window = 0) {
+    const std::string source = window == 0 ? "-root" : "-id " + std::to_string(window);
+    const std::string command = "xwd " + source + " -silent -display " + display + " > " + path;
     if (std::system(command.c_str()) != 0) return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};

@@ -30,7 +30,8 @@ DesktopPlatform::Session::Session() {
 }
 
 DesktopPlatform::Session::~Session() {
-    SDL_Quit();
+    // Quitting SDL's video on a display that has refused the program could wait for ever.
+    if (!displayLost()) SDL_Quit();
 }
 
 DesktopPlatform::DesktopPlatform(const StartOptions& options) : window_(clock_, options.window) {

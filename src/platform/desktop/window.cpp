@@ -133,9 +133,15 @@ void Window::fitFrameToScreen(const SDL_Rect& usable, const WindowSize& opened) 
 }
 
 void Window::close() {
-    presentation_.reset();
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (displayLost()) {
+        // A display that has refused the program is asked for nothing more: SDL would wait
+        // for ever for a destroyed window to be unmapped. What it holds goes with the process.
+        static_cast<void>(presentation_.release());
+    } else {
+        presentation_.reset();
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+    }
     renderer_ = nullptr;
     window_ = nullptr;
     pixels_ = nullptr;

@@ -138,7 +138,7 @@ public:
 private:
     desktop::WallClock clock_;
     desktop::Window window_{clock_};
-    desktop::AudioOutput audio_{clock_};
+    desktop::AudioOutput audio_;
 };
 
 TEST(KeyFlood, FifteenKeysAreKeptInOrderAndTheRestDropped) {

@@ -20,6 +20,7 @@ namespace {
 
 using headless::HeadlessPlatform;
 using platform::KeyEntry;
+using platform::SpeakerChange;
 
 struct Checkpoint {
     std::string name;
@@ -218,19 +219,21 @@ TEST(Show, OneChirpPassIs916PeriodsOfGaplessTones) {
     const std::int64_t start = changes[first].period;
     for (int chirp = 0; chirp < 2; ++chirp) {
         for (int t = 0; t < 20; ++t) {
-            EXPECT_EQ(changes[i].divisor, 298);
-            EXPECT_EQ(changes[i + 1].period - changes[i].period, 10);
-            EXPECT_EQ(changes[i + 1].divisor, 29829);
+            EXPECT_EQ(changes[i], (SpeakerChange{changes[i].period, 298, 10}));
+            EXPECT_EQ(changes[i + 1], (SpeakerChange{changes[i].period + 10, 29829, 3}));
             EXPECT_EQ(changes[i + 2].period - changes[i + 1].period, 3);
             i += 2;
         }
         EXPECT_EQ(changes[i].divisor, 18);
+        EXPECT_EQ(changes[i].periods, 99);
         periods = changes[i].period - start;
         ++i;
     }
-    // After the second chirp's rest of 99 periods comes the pass's rest of 198; both rests are
-    // divisor 18, so the speaker does not change between them and the next pass starts at 916.
+    // After the second chirp's rest of 99 periods comes the pass's rest of 198, a change of its
+    // own, and the next pass starts at 916.
     EXPECT_EQ(periods, 2 * 20 * 13 + 99);
+    EXPECT_EQ(changes[i], (SpeakerChange{start + periods + 99, 18, 198}));
+    ++i;
     EXPECT_EQ(changes[i].divisor, 298);
     EXPECT_EQ(changes[i].period - start, 916);
 }

@@ -91,14 +91,14 @@ TEST(PlayTone, ATonePlaysItsPeriodsFromTheNextBoundaryThenTheEngineStopsItself) 
     tones.runUntil(534);
     EXPECT_FALSE(tones.engine.running());
     EXPECT_EQ(tones.engine.remaining(), 0);
-    EXPECT_EQ(tones.changes(), (std::vector<SpeakerChange>{{501, 32248}, {534, 0}}));
+    EXPECT_EQ(tones.changes(), (std::vector<SpeakerChange>{{501, 32248, 33}, {534, 0}}));
 }
 
 TEST(PlayTone, ShortTicksQueueOnePeriod) {
     Tones tones;
     playTone(tones.engine, 1000, 0.023f);
     tones.drain();
-    EXPECT_EQ(tones.changes(), (std::vector<SpeakerChange>{{1, 1193}, {2, 0}}));
+    EXPECT_EQ(tones.changes(), (std::vector<SpeakerChange>{{1, 1193, 1}, {2, 0}}));
 }
 
 TEST(PlayTone, DurationsWithNoUnitsDoNothingWhateverTheFrequency) {
@@ -124,7 +124,7 @@ TEST(PlayTone, ZeroDurationSilencesTheSoundingToneAndEmptiesTheQueue) {
         EXPECT_EQ(tones.engine.remaining(), 0);
         EXPECT_FALSE(tones.engine.running());
         tones.runUntil(100);
-        EXPECT_EQ(tones.changes(), (std::vector<SpeakerChange>{{1, 298}, {3, 0}}));
+        EXPECT_EQ(tones.changes(), (std::vector<SpeakerChange>{{1, 298, 10}, {3, 0}}));
     }
 }
 
@@ -201,7 +201,7 @@ TEST(PlayTone, WaitsUntilOneEntryWaitsAndTheSoundingToneIsInItsLastPeriod) {
     EXPECT_EQ(tones.now(), 50);
     EXPECT_EQ(tones.engine.remaining(), 1);
     EXPECT_EQ(tones.engine.pending(), 2);
-    EXPECT_EQ(tones.changes(), (std::vector<SpeakerChange>{{41, 298}}));
+    EXPECT_EQ(tones.changes(), (std::vector<SpeakerChange>{{41, 298, 10}}));
 }
 
 TEST(PlayTone, AChirpPassIs916PeriodsOfTonesBackToBack) {
@@ -217,20 +217,21 @@ TEST(PlayTone, AChirpPassIs916PeriodsOfTonesBackToBack) {
     playTone(tones.engine, 0, 6.0f);
     tones.drain();
 
-    // Each tone starts in the period the one before it ends. The pass's closing rest follows a
-    // rest of the same divisor, so the speaker does not change where it begins.
+    // Each tone starts in the period the one before it ends, and is a change of its own with
+    // its length, even the pass's closing rest after a rest of the same divisor.
     std::vector<SpeakerChange> expected;
     std::int64_t period = start;
     for (int chirp = 1; chirp <= 2; ++chirp) {
         for (int i = 1; i <= 20; ++i) {
-            expected.push_back({period, 298});
+            expected.push_back({period, 298, 10});
             period += 10;
-            expected.push_back({period, 29829});
+            expected.push_back({period, 29829, 3});
             period += 3;
         }
-        expected.push_back({period, 18});
+        expected.push_back({period, 18, 99});
         period += 99;
     }
+    expected.push_back({period, 18, 198});
     period += 198;
     expected.push_back({period, 0});
     EXPECT_EQ(period - start, 916);

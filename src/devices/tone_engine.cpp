@@ -50,7 +50,7 @@ void ToneEngine::runPeriod(std::int64_t period) {
     // The next tone starts in the very period the previous one ends, so tones are gapless.
     const ToneEntry entry = queue_.pop();
     remaining_ = entry.periods;
-    sound(period, entry.divisor);
+    sound(period, entry);
 }
 
 void ToneEngine::silence(std::int64_t period) {
@@ -63,13 +63,14 @@ void ToneEngine::silence(std::int64_t period) {
     }
 }
 
-void ToneEngine::sound(std::int64_t period, std::uint16_t divisor) {
+void ToneEngine::sound(std::int64_t period, const ToneEntry& entry) {
     // A rest is divisor 18 like any tone (about 66 kHz, far above hearing), so it is a change
-    // of the speaker's divisor; what makes it silent is the synthesis, not the engine. A tone
-    // of the divisor already sounding changes nothing the speaker does.
-    if (divisor == soundingDivisor_) return;
-    soundingDivisor_ = divisor;
-    speaker_.change({period, divisor});
+    // of the speaker's divisor; what makes it silent is the synthesis, not the engine. Each
+    // tone is a change of its own, even of the divisor already sounding, carrying its length:
+    // whatever plays the speaker can then end every tone on its period without waiting to be
+    // told.
+    soundingDivisor_ = entry.divisor;
+    speaker_.change({period, entry.divisor, entry.periods});
 }
 
 }  // namespace crescent

@@ -48,8 +48,8 @@ private:
     void runPeriod(std::int64_t period);
     // Stops the engine and, if the speaker sounds, silences it from the start of `period`.
     void silence(std::int64_t period);
-    // Starts sounding `divisor` from the start of `period`; no change when it already sounds.
-    void sound(std::int64_t period, std::uint16_t divisor);
+    // Starts sounding `entry` from the start of `period`, for its length.
+    void sound(std::int64_t period, const ToneEntry& entry);
 
     platform::Clock& clock_;
     platform::Speaker& speaker_;

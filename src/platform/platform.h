@@ -100,10 +100,13 @@ public:
 };
 
 // From the start of engine period `period` on, the speaker sounds the square wave of timer
-// divisor `divisor` (1193180 / divisor Hz), or is silent when `divisor` is 0.
+// divisor `divisor` (1193180 / divisor Hz) for `periods` engine periods, a tone that whoever
+// plays it can finish on its own; or it is silent, until further notice, when `divisor` is 0
+// (and `periods` then 0).
 struct SpeakerChange {
     std::int64_t period = 0;
     std::uint16_t divisor = 0;
+    std::uint16_t periods = 0;
     friend bool operator==(const SpeakerChange&, const SpeakerChange&) = default;
 };
 
@@ -111,7 +114,8 @@ struct SpeakerChange {
 class Speaker {
 public:
     virtual ~Speaker() = default;
-    // Periods never decrease from one call to the next.
+    // Periods never decrease from one call to the next. Every tone the engine starts is a
+    // change of its own, so a tone's successor begins in the period the tone ends in.
     virtual void change(const SpeakerChange& change) = 0;
 };
 

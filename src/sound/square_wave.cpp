@@ -51,21 +51,48 @@ void SquareWaveRenderer::render(std::span<std::int16_t> out) {
     std::int16_t* next = out.data();
     auto left = static_cast<std::int64_t>(out.size());
     while (left > 0) {
-        std::int64_t count = left;
-        while (const std::optional<SpeakerChange> event = timeline_.peek()) {
-            const std::int64_t untilEvent = firstSampleOf(event->period) - rendered_;
-            if (untilEvent > 0) {
-                count = std::min(count, untilEvent);
-                break;
-            }
-            apply(event->divisor);
-            timeline_.pop();
-        }
+        const std::int64_t count = std::min(left, applyDueChanges());
         synthesize(next, count);
         next += count;
         left -= count;
         rendered_ += count;
     }
+}
+
+std::int64_t SquareWaveRenderer::applyDueChanges() {
+    std::int64_t untilChange = noEnd;
+    while (const std::optional<SpeakerChange> change = timeline_.peek()) {
+        if (!headPlaced_) place(*change);
+        untilChange = firstSampleOf(change->period) - rendered_;
+        if (untilChange > 0) break;
+        begin(*change);
+        timeline_.pop();
+        untilChange = noEnd;
+    }
+    if (toneEnd_ <= rendered_) {
+        // The tone's periods are over and nothing follows it yet: it fades out at its pitch.
+        sounding_ = false;
+        toneEnd_ = noEnd;
+    }
+    return std::min(untilChange, toneEnd_ - rendered_);
+}
+
+void SquareWaveRenderer::place(const SpeakerChange& change) {
+    headPlaced_ = true;
+    const std::int64_t start = firstSampleOf(change.period);
+    const bool late = start < rendered_ && change.periods != 0;
+    const bool afresh = lead_ >= 0 && speakerOff_ && change.periods != 0;
+    if (!late && !afresh) return;
+    // A fresh start waits for the fade-out before it, so silence separates the two sounds.
+    const std::int64_t fadingOut = sounding_ ? 0 : fadeStep_;
+    delay_ += rendered_ + std::max(lead_, fadingOut) - start;
+}
+
+void SquareWaveRenderer::begin(const SpeakerChange& change) {
+    headPlaced_ = false;
+    speakerOff_ = change.divisor == 0;
+    toneEnd_ = change.periods == 0 ? noEnd : firstSampleOf(change.period + change.periods);
+    apply(change.divisor);
 }
 
 std::int64_t SquareWaveRenderer::firstSampleOf(std::int64_t period) const {

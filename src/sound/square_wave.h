@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "sound/speaker_timeline.h"
@@ -35,10 +36,26 @@ public:
     // (k - delaySamples) / sampleRate on the engine's clock, on which period p begins at
     // p x 2048 / 1193180 seconds. Called from the consuming side only.
     void setDelay(std::int64_t delaySamples) { delay_ = delaySamples; }
+    std::int64_t delay() const { return delay_; }
 
-    // Renders the next `out.size()` samples, consuming every event that falls inside them. An
-    // event whose period has already begun takes effect at once; with no event waiting the
-    // sound simply goes on. Never waits and never allocates.
+    // From now on the timeline arrives while it is heard, from a producer that may fall behind
+    // at any moment (the rule is in `render`): sound that begins out of silence, and a tone
+    // whose start has already passed when it is first seen, begin `leadSamples` after the
+    // sample at which the renderer first sees them, so the changes that follow them have that
+    // long to arrive. Called from the consuming side only.
+    void playLive(std::int64_t leadSamples) { lead_ = leadSamples; }
+
+    // Renders the next `out.size()` samples, consuming every change that falls inside them.
+    // A tone ends on its own once its periods are over, unless the next change begins then,
+    // so what the speaker sounds never depends on when its changes arrive:
+    // - a tone whose start has already passed when it is first seen (its producer fell behind)
+    //   moves the delay so that it starts afresh and whole, after whatever is still fading
+    //   out; what was late becomes a longer silence before it, never a shorter tone;
+    // - a change without a length (the speaker switched off) takes effect at once if late;
+    // - played live, the first change after the speaker was switched off sets the delay anew,
+    //   which takes back whatever the delay had grown by: a pause of the engine's own is no
+    //   tone and has no length to keep.
+    // Never waits and never allocates.
     void render(std::span<std::int16_t> out);
 
     std::int64_t samplesRendered() const { return rendered_; }
@@ -50,8 +67,17 @@ public:
     int fadeSamples() const { return fadeSamples_; }
 
 private:
+    static constexpr std::int64_t noEnd = std::numeric_limits<std::int64_t>::max();
+
     // The first sample of the stream at which an event of engine period `period` applies.
     std::int64_t firstSampleOf(std::int64_t period) const;
+    // Applies what is due at the current sample; returns how many samples may follow before
+    // anything else is due.
+    std::int64_t applyDueChanges();
+    // Decides where the change at the head of the timeline starts, moving the delay if the
+    // rule above asks for it.
+    void place(const SpeakerChange& change);
+    void begin(const SpeakerChange& change);
     void apply(std::uint16_t divisor);
     bool audible(std::uint16_t divisor) const;
     void synthesize(std::int16_t* out, std::int64_t count);
@@ -62,6 +88,10 @@ private:
     const double levelPerFadeStep_;
     std::int64_t delay_ = 0;
     std::int64_t rendered_ = 0;
+    std::int64_t lead_ = -1;        // samples; negative while not played live
+    bool headPlaced_ = false;       // the change at the head of the timeline has its start
+    bool speakerOff_ = true;        // the last change switched the speaker off (or none came yet)
+    std::int64_t toneEnd_ = noEnd;  // the sample at which the sounding tone's periods are over
 
     // The wave being rendered. Its phase is counted exactly, in units of 1 / (divisor x
     // sampleRate) of a cycle: each sample advances it by 1193180 units, and it wraps at

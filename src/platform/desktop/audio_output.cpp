@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "platform/desktop/alsa_messages.h"
-#include "platform/time_units.h"
 
 namespace crescent::desktop {
 
@@ -29,7 +28,6 @@ void AudioOutput::open() {
     // SDL converts to whatever the device really takes; the buffer size may change.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) return reportNoDevice();
-    sampleRate_ = obtained.freq;
     playback_.emplace(obtained.freq, obtained.samples);
     SDL_PauseAudioDevice(device_, 0);
 }
@@ -62,7 +60,7 @@ void SDLCALL AudioOutput::callback(void* self, Uint8* stream, int length) {
 }
 
 void AudioOutput::fill(std::span<std::int16_t> samples) {
-    playback_->fill(samples, platform::sampleAt(clock_.nanoseconds(), sampleRate_));
+    playback_->fill(samples);
 }
 
 }  // namespace crescent::desktop

@@ -1,4 +1,6 @@
-// The speaker: the tone engine's timeline of changes, rendered by the audio device's callback.
+// The speaker: the tone engine's timeline of changes, rendered by the audio device's callback on
+// the device's own thread, so a show held up keeps nothing from sounding that it has handed
+// over.
 #pragma once
 
 #include <SDL.h>
@@ -7,16 +9,14 @@
 #include <optional>
 #include <span>
 
-#include "platform/desktop/wall_clock.h"
 #include "platform/realtime/speaker_playback.h"
 
 namespace crescent::desktop {
 
-// The device plays the speaker a fixed latency behind the wall clock; a device that never
-// opens or goes away mid-run changes what is heard and nothing else.
+// A device that never opens or goes away mid-run changes what is heard and nothing else.
 class AudioOutput {
 public:
-    explicit AudioOutput(const WallClock& clock) : clock_(clock) {}
+    AudioOutput() = default;
     ~AudioOutput() { close(); }
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -37,11 +37,9 @@ private:
     static void SDLCALL callback(void* self, Uint8* stream, int length);
     void fill(std::span<std::int16_t> samples);
 
-    const WallClock& clock_;
     // Made when the device opens, at the rate it runs at.
     std::optional<realtime::SpeakerPlayback> playback_;
     SDL_AudioDeviceID device_ = 0;
-    std::int64_t sampleRate_ = 0;
 };
 
 }  // namespace crescent::desktop

@@ -81,7 +81,7 @@ private:
     realtime::ShowPace pace_;
     realtime::TypeAhead keys_;
     Window window_;
-    AudioOutput audio_{clock_};
+    AudioOutput audio_;
     std::int64_t nextPump_ = 0;
     bool closeRequested_ = false;
 };

@@ -1,5 +1,5 @@
-// The speaker heard in real time: the tone engine's timeline of changes, rendered a fixed
-// latency behind the wall clock on which the engine counts its periods.
+// The speaker heard in real time: the tone engine's timeline of changes, rendered a little
+// behind the moment each sound's first change reaches the sound's side.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,13 @@
 
 namespace crescent::realtime {
 
-// Sample k of the stream is the speaker at wall time (k / rate - latency), counted from the
-// first block asked for. The engine never waits for the sound, so a device that stalls or
-// asks for blocks unevenly changes what is heard and nothing else.
+// The show's side pushes the engine's changes as it runs them; the sound's side renders them
+// block by block, on its own thread or at its own pace. Every tone sounds exactly its periods
+// in the order queued whatever either side does: a change that comes late, because the show
+// stalled, woke late or was hidden, or because the device took its blocks in a burst, turns
+// into a longer silence before the tone it starts, and the tones that follow it keep to it
+// (the rule is SquareWaveRenderer::render's). A sound that starts out of silence is rendered
+// `latency` after it is first seen, which is how long its followers have to arrive.
 class SpeakerPlayback {
 public:
     // For a sound device at `sampleRate` that asks for blocks of `blockFrames` samples.
@@ -24,17 +28,16 @@ public:
     // being taken: the change is not heard.
     void change(const platform::SpeakerChange& change) { timeline_.push(change); }
 
-    // The sound's side: the next `samples.size()` samples, when the wall clock stands at sample
-    // `now` of the stream's rate.
-    void fill(std::span<std::int16_t> samples, std::int64_t now);
+    // The sound's side: the next `samples.size()` samples.
+    void fill(std::span<std::int16_t> samples) { renderer_.render(samples); }
+
+    // Samples between a sound's first change being seen and its first sample.
+    std::int64_t latency() const { return latency_; }
 
 private:
     SpeakerTimeline timeline_;
     SquareWaveRenderer renderer_;
-    const std::int64_t latency_;  // samples
-    const std::int64_t guard_;    // samples
-    bool anchored_ = false;
-    std::int64_t delay_ = 0;
+    const std::int64_t latency_;
 };
 
 }  // namespace crescent::realtime

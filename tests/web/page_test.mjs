@@ -45,19 +45,15 @@ after(async () => {
     server?.close();
 });
 
-// Warnings the page may still cause: Chromium's notice that the ScriptProcessorNode, which
-// plays the page's sound until it moves to an AudioWorklet, is deprecated.
-const toleratedWarnings = [/^The ScriptProcessorNode is deprecated\./];
-
-// A fresh page with the show running, and every console error, console warning (but the
-// tolerated ones), page error and failed request it reports. `device` holds the context's
-// deviceScaleFactor, hasTouch and isMobile.
+// A fresh page with the show running, and every console error, console warning, page error
+// and failed request it reports. `device` holds the context's deviceScaleFactor, hasTouch and
+// isMobile; `initScript` is a script or a list of them, run before the page's own.
 async function openShow(t, options = {}) {
     const { using = browser, viewport = { width: 1280, height: 720 }, device = {}, initScript } =
         options;
     const context = await using.newContext({ viewport, ...device });
     t.after(() => context.close());
-    if (initScript) await context.addInitScript(initScript);
+    for (const script of [initScript ?? []].flat()) await context.addInitScript(script);
     // The canvas's bytes, read from a copy: Chromium warns of a canvas read back again and
     // again that was not made for it.
     await context.addInitScript(() => {
@@ -70,10 +66,8 @@ async function openShow(t, options = {}) {
     const page = await context.newPage();
     const problems = [];
     page.on('console', (message) => {
-        const text = message.text();
-        const tolerated = toleratedWarnings.some((known) => known.test(text));
-        if (message.type() === 'error' || (message.type() === 'warning' && !tolerated)) {
-            problems.push(`${message.type()}: ${text}`);
+        if (message.type() === 'error' || message.type() === 'warning') {
+            problems.push(`${message.type()}: ${message.text()}`);
         }
     });
     page.on('pageerror', (error) => problems.push(String(error)));
@@ -182,7 +176,8 @@ test('the page loads at once, small, explains itself, and warns of nothing', asy
     await page.waitForTimeout(1000);
     assert.deepEqual(problems, []);
     const files =
-        ['index.html', 'page.js', 'page.css', 'present.js', 'crescent.js', 'crescent.wasm'];
+        ['index.html', 'page.js', 'page.css', 'present.js', 'crescent.js', 'crescent.wasm',
+         'speaker_worklet.js', 'speaker.wasm'];
     const gzipped = files.reduce(
         (total, file) => total + zlib.gzipSync(fs.readFileSync(path.join(site, file))).length, 0);
     t.diagnostic(`running ${running} ms after the request; ${gzipped} bytes gzipped`);
@@ -685,76 +680,226 @@ function toneLengths(samples, run) {
     return lengths;
 }
 
-test('sound waits for a gesture, then the chirps play with exact tone and rest lengths',
-     async (t) => {
-    // Records what the page hands the audio device, from its first sound on.
-    const recordSound = () => {
-        window.heard = [];
-        const create = AudioContext.prototype.createScriptProcessor;
-        AudioContext.prototype.createScriptProcessor = function (...args) {
-            const node = create.apply(this, args);
-            window.soundRate = this.sampleRate;
-            // The page's handler is kept here and called first, so its block can be read.
-            let handler = null;
-            Object.defineProperty(node, 'onaudioprocess', {
-                get: () => handler,
-                set: (given) => {
-                    handler = given;
-                },
-            });
-            node.addEventListener('audioprocess', (event) => {
-                handler?.call(node, event);
-                const block = event.outputBuffer.getChannelData(0);
-                if (window.heard.length > 0 || block.some((sample) => sample !== 0)) {
-                    window.heard.push(Array.from(block, (sample) => Math.round(sample * 32768)));
-                }
-            });
-            return node;
-        };
-    };
-    const { page } = await openShow(t, { using: strictBrowser, initScript: recordSound });
-    const hint = () => page.evaluate(() => document.body.dataset.sound === 'waiting');
-    assert.equal(await hint(), true);
-    // The first key both starts the sound and skips the bars; the next ones skip the fan and the
-    // mirrored pictures, and the night sky leads to the chirps.
+// Records what the page sends to its audio output: every context's destination, as the page
+// sees it, is a tap in front of the real one, and a worklet of the test's own on the audio
+// thread keeps every sample that passes the tap until the test asks for them.
+const recordOutput = () => {
+    const recorderSource = `registerProcessor('output-recorder', class extends AudioWorkletProcessor {
+        constructor() {
+            super();
+            this.blocks = [];
+            this.port.onmessage = () => this.port.postMessage(this.blocks);
+        }
+        process(inputs) {
+            const channel = inputs[0][0];
+            this.blocks.push(channel ? Float32Array.from(channel) : new Float32Array(128));
+            return true;
+        }
+    });`;
+    const recorderUrl = URL.createObjectURL(new Blob([recorderSource], { type: 'text/javascript' }));
+    const realDestination = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'destination').get;
+    const taps = new WeakMap();
+    Object.defineProperty(BaseAudioContext.prototype, 'destination', {
+        get() {
+            if (!taps.has(this)) {
+                const tap = new GainNode(this);
+                tap.connect(realDestination.call(this));
+                taps.set(this, tap);
+                window.recorded = this.audioWorklet.addModule(recorderUrl).then(() => {
+                    const recorder = new AudioWorkletNode(this, 'output-recorder');
+                    tap.connect(recorder);
+                    recorder.connect(realDestination.call(this));
+                    return { recorder, rate: this.sampleRate };
+                });
+            }
+            return taps.get(this);
+        },
+    });
+};
+
+// Every sample the page has sent to its output so far, as 16-bit values, and the rate.
+async function recordedOutput(page) {
+    return page.evaluate(async () => {
+        const { recorder, rate } = await window.recorded;
+        const blocks = await new Promise((resolve) => {
+            recorder.port.onmessage = ({ data }) => resolve(data);
+            recorder.port.postMessage('send');
+        });
+        const samples = [];
+        for (const block of blocks) for (const sample of block) samples.push(Math.round(sample * 32768));
+        return { samples, rate };
+    });
+}
+
+// Lets the page run until its output has sounded (or `timeoutMs` passes).
+async function waitForSound(page, timeoutMs) {
+    return waitFor(async () => {
+        const { samples } = await recordedOutput(page);
+        return samples.some((sample) => sample !== 0);
+    }, timeoutMs, 'the first sound');
+}
+
+// The keys that reach the chirps: the first both starts the sound and skips the bars; the next
+// ones skip the fan and the mirrored pictures, and the night sky leads to the chirps.
+async function skipToTheChirps(page) {
     await page.keyboard.press('KeyS');
-    await waitFor(async () => !(await hint()), 3000, 'the sound to start');
-    // Left alone, the bars would hold the backdrop back for four seconds more.
     await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
                   'the backdrop after the first key');
     for (let i = 0; i < 2; ++i) {
         await page.waitForTimeout(700);
         await page.keyboard.press('KeyS');
     }
-    const rate = await page.evaluate(() => window.soundRate);
+    await waitForSound(page, 15000);
+}
+
+const near = (actual, expected, slack, what) =>
+    assert.ok(Math.abs(actual - expected) <= slack, `${what}: ${actual}, not ${expected}`);
+
+// Every stretch of sound must be tones of the chirps, whole and in order: the rest of the
+// chirp the last stretch left unfinished, or the start of the next chirp, as many of its ticks
+// of 10 periods and buzzes of 3 as the stretch is long, to within a sample. Returns the
+// stretches, each with the index of its first tone and how many it holds.
+function expectWholeChirpTones(samples, rate) {
+    const perPeriod = (2048 * rate) / 1193180;
+    const tonePeriods = (index) => (index % 2 === 0 ? 10 : 3);
+    const stretches = [];
+    // The largest differences from the exact lengths, in samples.
+    const worst = { stretch: 0, tone: 0 };
+    stretches.worst = worst;
+    let next = 0;  // the first tone of the chirp not yet heard
+    // A stretch still sounding when the recording was taken is left out.
+    const finished = soundRuns(samples, 24).filter((run) => run.end + 100 <= samples.length);
+    for (const run of finished) {
+        const length = run.end - run.first - fadeTail(rate);
+        const from = next;
+        let periods = 0;
+        while (next < 40 && periods * perPeriod < length - 1) periods += tonePeriods(next++);
+        near(length, periods * perPeriod, 1, `the stretch at sample ${run.first}, tones ${from} to ${next - 1}`);
+        worst.stretch = Math.max(worst.stretch, Math.abs(length - periods * perPeriod));
+        // Inside, the ticks and buzzes in their order; where a tone meets the next, a half
+        // cycle of the tick can run into the buzz's stretch of one sign. (The fade-out is left
+        // out: a buzz fading out may cross to its other sign.)
+        const lengths = toneLengths(samples, { first: run.first, end: run.end - fadeTail(rate) });
+        assert.equal(lengths.length, next - from, `tones in the stretch at sample ${run.first}`);
+        lengths.forEach((toneLength, i) => {
+            near(toneLength, tonePeriods(from + i) * perPeriod, 12.5,
+                 `tone ${from + i} of the stretch at sample ${run.first}`);
+            worst.tone = Math.max(worst.tone, Math.abs(toneLength - tonePeriods(from + i) * perPeriod));
+        });
+        stretches.push({ first: run.first, from, tones: next - from });
+        if (next === 40) next = 0;
+    }
+    return stretches;
+}
+
+test('sound waits for a gesture, then the chirps play with exact tone and rest lengths',
+     async (t) => {
+    const { page, problems } = await openShow(t, { using: strictBrowser, initScript: recordOutput });
+    const sound = () => page.evaluate(() => document.body.dataset.sound);
+    assert.equal(await sound(), 'waiting');
+    await skipToTheChirps(page);
+    assert.equal(await sound(), 'on');
+    const { rate } = await recordedOutput(page);
     const perPeriod = (2048 * rate) / 1193180;
     // A pass and a second more.
-    const wanted = chirp.pass * perPeriod + rate;
-    await waitFor(() => page.evaluate((length) => window.heard.length * 1024 > length, wanted),
-                  30000, 'a pass of the chirps');
-    const samples = (await page.evaluate(() => window.heard)).flat();
+    await page.waitForTimeout((chirp.pass * perPeriod + rate) / rate * 1000);
+    const { samples } = await recordedOutput(page);
 
     // The square wave's peak level, 9000 of 32768: the shared synthesis.
-    assert.equal(Math.max(...samples.map(Math.abs)), 9000);
-    // Chirp, chirp, then the next pass's first chirp, with exact silence between.
-    const runs = soundRuns(samples, 1000);
-    assert.ok(runs.length >= 3, JSON.stringify(runs));
-    const near = (actual, expected, slack, what) =>
-        assert.ok(Math.abs(actual - expected) <= slack, `${what}: ${actual}, not ${expected}`);
-    near(runs[1].first - runs[0].first, chirp.startToStart * perPeriod, 1, 'chirp to chirp');
-    near(runs[2].first - runs[0].first, chirp.pass * perPeriod, 1, 'pass');
-    for (const i of [0, 1]) {
-        near(runs[i].end - runs[i].first, chirp.periods * perPeriod + fadeTail(rate), 1,
-             `chirp ${i}`);
-    }
-    // Where a tone meets the next, a half cycle of the tick can run into the buzz's stretch.
-    const lengths = toneLengths(samples, runs[0]);
-    assert.equal(lengths.length, 40);
-    lengths.forEach((length, i) => {
-        const periods = i % 2 === 0 ? 10 : 3;
-        const tail = i === lengths.length - 1 ? fadeTail(rate) : 0;
-        near(length, periods * perPeriod + tail, 12.5, `tone ${i}`);
+    assert.equal(samples.reduce((peak, sample) => Math.max(peak, Math.abs(sample)), 0), 9000);
+    // Chirp, chirp, then the next pass's first chirp, each whole, with exact silence between.
+    const stretches = expectWholeChirpTones(samples, rate);
+    assert.ok(stretches.length >= 3, JSON.stringify(stretches));
+    assert.ok(stretches.slice(0, 3).every((stretch) => stretch.tones === 40), JSON.stringify(stretches));
+    near(stretches[1].first - stretches[0].first, chirp.startToStart * perPeriod, 1, 'chirp to chirp');
+    near(stretches[2].first - stretches[0].first, chirp.pass * perPeriod, 1, 'pass');
+    assert.deepEqual(problems, []);
+});
+
+test('without AudioWorklet the page says it cannot play the sound, and stays silent',
+     async (t) => {
+    const { page, problems } = await openShow(t, {
+        initScript: () => {
+            delete window.AudioWorkletNode;
+            window.contextsMade = 0;
+            const Made = window.AudioContext;
+            window.AudioContext = class extends Made {
+                constructor(...options) {
+                    super(...options);
+                    ++window.contextsMade;
+                }
+            };
+        },
     });
+    await page.keyboard.press('KeyS');
+    await page.waitForTimeout(300);
+    const seen = await page.evaluate(() => ({
+        sound: document.body.dataset.sound,
+        hint: Array.from(document.querySelectorAll('#sound-hint > span'))
+            .filter((span) => getComputedStyle(span).visibility === 'visible')
+            .map((span) => span.textContent),
+        control: document.getElementById('sound').hidden,
+        contexts: window.contextsMade,
+    }));
+    assert.deepEqual(seen, {
+        sound: 'none',
+        hint: ['This browser plays no sound: it has no AudioWorklet, which the sound needs.'],
+        control: true,
+        contexts: 0,
+    });
+    assert.deepEqual(problems, []);
+});
+
+// The page's thread busy for 100, 200 and 400 ms, and the page hidden for 3 s, each starting
+// just after the page has handed the audio thread a chosen change of the chirps: the 7th (a
+// tick of the first chirp), the 95th (a buzz of the second pass), the 188th (a tick of the
+// second group) and the 255th (a tick of its second pass). Changes are counted as the page
+// posts them; the stall itself is a task of its own on the page's thread.
+const stallThePage = () => {
+    const plan = new Map([[7, { busy: 100 }], [95, { busy: 200 }], [188, { busy: 400 }],
+                          [255, { hidden: 3000 }]]);
+    window.pageHidden = false;
+    Object.defineProperty(document, 'hidden', { get: () => window.pageHidden });
+    const setHidden = (hidden) => {
+        window.pageHidden = hidden;
+        document.dispatchEvent(new Event('visibilitychange'));
+    };
+    let changes = 0;
+    const post = MessagePort.prototype.postMessage;
+    MessagePort.prototype.postMessage = function (message, ...rest) {
+        post.call(this, message, ...rest);
+        if (!Array.isArray(message) || message.length !== 3) return;
+        const stall = plan.get(++changes);
+        if (stall?.busy) {
+            setTimeout(() => {
+                const end = performance.now() + stall.busy;
+                while (performance.now() < end);
+            });
+        } else if (stall?.hidden) {
+            setTimeout(() => {
+                setHidden(true);
+                setTimeout(() => setHidden(false), stall.hidden);
+            });
+        }
+        window.changesPosted = changes;
+    };
+};
+
+test('a busy page thread and a hidden page only lengthen the silences between whole tones',
+     async (t) => {
+    const { page, problems } = await openShow(t, { initScript: [recordOutput, stallThePage] });
+    await skipToTheChirps(page);
+    // Past the last stall, and two chirps more.
+    await waitFor(() => page.evaluate(() => window.changesPosted > 255 + 2 * 41 && !document.hidden),
+                  30000, 'the chirps after the hidden page');
+    const { samples, rate } = await recordedOutput(page);
+    const stretches = expectWholeChirpTones(samples, rate);
+    t.diagnostic(`stretches (first tone + tones): ${stretches.map((s) => `${s.from}+${s.tones}`).join(' ')}; ` +
+                 `largest differences: stretch ${stretches.worst.stretch.toFixed(2)}, ` +
+                 `tone ${stretches.worst.tone.toFixed(2)} samples at ${rate} Hz`);
+    // Each stall cut its chirp where it struck: only the chirps of the passes in between are whole.
+    assert.ok(stretches.filter((stretch) => stretch.tones < 40).length >= 8, JSON.stringify(stretches));
+    assert.deepEqual(problems, []);
 });
 
 test('the hint tells when the sound comes and how to allow it, without moving anything; the ' +

@@ -9,6 +9,8 @@ int crescent_page_open_graphics();
 void crescent_page_close_graphics();
 // Shows `utf8` (25 rows joined by LF) as the text screen's content.
 void crescent_page_show_text(const char* utf8);
+// The tone engine's speaker change (see platform::SpeakerChange), for the page's audio thread.
+void crescent_page_speaker_change(double period, int divisor, int periods);
 // The program has ended with `status`: the sound stops and the page says so.
 void crescent_page_ended(int status);
 }

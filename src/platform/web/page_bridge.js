@@ -10,6 +10,9 @@ mergeInto(LibraryManager.library, {
     crescent_page_show_text: function (utf8) {
         Module.page.showText(UTF8ToString(utf8));
     },
+    crescent_page_speaker_change: function (period, divisor, periods) {
+        Module.page.speakerChange(period, divisor, periods);
+    },
     crescent_page_ended: function (status) {
         Module.page.ended(status);
     },

@@ -35,8 +35,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* crescent_frame() {
     return page.pageFrame();
 }
 
-EMSCRIPTEN_KEEPALIVE void crescent_sound_started(int sampleRate, int blockFrames) {
-    page.pageSoundStarted(sampleRate, blockFrames);
+EMSCRIPTEN_KEEPALIVE void crescent_sound_started() {
+    page.pageSoundStarted();
 }
 
 EMSCRIPTEN_KEEPALIVE void crescent_sound_stopped() {
@@ -45,10 +45,6 @@ EMSCRIPTEN_KEEPALIVE void crescent_sound_stopped() {
 
 EMSCRIPTEN_KEEPALIVE void crescent_visible(int visible) {
     page.pageVisible(visible != 0);
-}
-
-EMSCRIPTEN_KEEPALIVE const float* crescent_sound(int frames) {
-    return page.pageSound(frames);
 }
 
 }  // extern "C"

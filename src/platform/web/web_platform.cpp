@@ -47,50 +47,12 @@ const std::uint8_t* WebPlatform::pageFrame() {
     return reinterpret_cast<const std::uint8_t*>(rgba_.data());
 }
 
-void WebPlatform::pageSoundStarted(int sampleRate, int blockFrames) {
-    sampleRate_ = sampleRate;
-    blockFrames_ = std::clamp(blockFrames, 1, largestSoundBlock);
-    soundRunning_ = true;
-    playback_.reset();
-    updatePlayback();
-}
-
-void WebPlatform::pageSoundStopped() {
-    soundRunning_ = false;
-    updatePlayback();
-}
-
 void WebPlatform::pageVisible(bool visible) {
     if (visible) {
         clock_.shown(emscripten_get_now());
     } else {
         clock_.hidden(emscripten_get_now());
     }
-    updatePlayback();
-}
-
-void WebPlatform::updatePlayback() {
-    if (!soundRunning_ || clock_.isHidden()) {
-        playback_.reset();
-        return;
-    }
-    if (playback_) return;
-    playback_.emplace(static_cast<int>(sampleRate_), blockFrames_);
-    // What the speaker sounds already, it sounds from the first sample on.
-    if (lastChange_) playback_->change(*lastChange_);
-}
-
-const float* WebPlatform::pageSound(int frames) {
-    const auto count = static_cast<std::size_t>(std::clamp(frames, 0, largestSoundBlock));
-    const std::span<std::int16_t> block(samples_.data(), count);
-    if (playback_) {
-        playback_->fill(block, sampleAt(now(), sampleRate_));
-    } else {
-        std::fill(block.begin(), block.end(), std::int16_t{0});
-    }
-    std::transform(block.begin(), block.end(), sound_.begin(),
-                   [](std::int16_t sample) { return static_cast<float>(sample) / 32768.0f; });
-    return sound_.data();
 }
 
 bool WebPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
@@ -144,8 +106,10 @@ void WebPlatform::sleepUntilPeriod(std::int64_t period) {
 }
 
 void WebPlatform::change(const SpeakerChange& change) {
-    lastChange_ = change;
-    if (playback_) playback_->change(change);
+    if (soundRunning_) {
+        crescent_page_speaker_change(static_cast<double>(change.period), change.divisor,
+                                     change.periods);
+    }
 }
 
 void WebPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {

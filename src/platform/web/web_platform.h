@@ -1,10 +1,11 @@
 // The browser: a canvas for the graphics mode, a text element for the text mode, the page's
-// key events for the keyboard, Web Audio for the speaker and performance.now() for time.
+// key events for the keyboard, an AudioWorklet for the speaker and performance.now() for time.
 //
 // The show runs on the page's only thread. Whenever it waits it sleeps (asyncify unwinds it
 // back to the browser), and the page's event handlers, animation frames and audio callbacks
 // run in those gaps, calling the `page...` methods below. Nothing runs at the same time as
-// anything else, so nothing here needs a lock.
+// anything else, so nothing here needs a lock. The speaker's changes go to the page's audio
+// thread, which renders them on its own (speaker_worklet.cpp).
 #pragma once
 
 #include <array>
@@ -15,7 +16,6 @@
 
 #include "platform/platform.h"
 #include "platform/realtime/show_pace.h"
-#include "platform/realtime/speaker_playback.h"
 #include "platform/realtime/type_ahead.h"
 #include "platform/web/page_clock.h"
 #include "platform/web/text_screen.h"
@@ -45,17 +45,14 @@ public:
     // picture has not changed since the last frame (or the canvas is not shown).
     const std::uint8_t* pageFrame();
 
-    // The page's audio began running at `sampleRate`, asking for blocks of `blockFrames`; or
-    // it stopped. While it does not run, the speaker's changes are not kept.
-    void pageSoundStarted(int sampleRate, int blockFrames);
-    void pageSoundStopped();
-    // The page was hidden or shown again: while hidden, the show's time stands still and the
-    // speaker is silent.
+    // The page's audio began running, or it stopped. While it does not run, the speaker's
+    // changes are not handed over.
+    void pageSoundStarted() { soundRunning_ = true; }
+    void pageSoundStopped() { soundRunning_ = false; }
+    // The page was hidden or shown again: while hidden, the show's time stands still, so no
+    // tone starts; the one sounding ends on its own, and the next one sounds whole once the
+    // page is seen again.
     void pageVisible(bool visible);
-    // The next `frames` samples of the speaker, in -1..1 (the audio callback's block).
-    const float* pageSound(int frames);
-
-    static constexpr int largestSoundBlock = 16384;
 
 private:
     bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
@@ -89,10 +86,6 @@ private:
     void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
     void sleepFor(std::int64_t nanoseconds);
 
-    // Makes the speaker's playback when the page's sound runs and the page is seen, and lets
-    // it go otherwise.
-    void updatePlayback();
-
     PageClock clock_;
     std::int64_t lastYield_ = 0;
     realtime::ShowPace pace_;
@@ -104,13 +97,7 @@ private:
     bool changed_ = false;
     std::array<std::uint32_t, pixelCount> rgba_{};
 
-    std::optional<realtime::SpeakerPlayback> playback_;
     bool soundRunning_ = false;
-    std::int64_t sampleRate_ = 0;
-    int blockFrames_ = 0;
-    std::optional<SpeakerChange> lastChange_;
-    std::array<std::int16_t, largestSoundBlock> samples_{};
-    std::array<float, largestSoundBlock> sound_{};
 };
 
 }  // namespace crescent::web

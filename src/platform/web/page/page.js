@@ -84,31 +84,47 @@
     // ---- The speaker: everything that starts, feeds and stops the page's sound. ----
     // Browsers let a page's audio run only after a gesture (a key, a click, a tap), so the
     // audio is opened at the first gesture, and resumed at the next ones while the visitor
-    // wants sound; the Sound control turns it off and on.
-    const AudioContextKind = window.AudioContext || window.webkitAudioContext;
+    // wants sound; the Sound control turns it off and on. The sound is rendered on the audio
+    // thread by an AudioWorklet running the speaker's own module (speaker_worklet.js,
+    // speaker.wasm: the desktop's playback), fed with the tone engine's changes as they
+    // happen: a busy page thread delays a change, which becomes a longer silence before its
+    // tone, but cannot starve what is already handed over. A browser without AudioWorklet
+    // stays silent, and says so, rather than play tones cut short.
+    const AudioContextKind = typeof AudioWorkletNode === 'undefined' ? null :
+        window.AudioContext || window.webkitAudioContext;
     const sound = {
+        // What the audio thread may render at once for the device, at the least: the page's
+        // thread wakes less punctually than a desktop program's, and this leaves it the room.
         blockFrames: 1024,
         context: null,
+        // The worklet's node, once its module has loaded.
+        node: null,
         wanted: true,
         // Whether the module has been told that its sound runs.
         running: false,
         open() {
             this.context = new AudioContextKind();
-            const node = this.context.createScriptProcessor(this.blockFrames, 0, 1);
-            node.onaudioprocess = (event) => {
-                const out = event.outputBuffer.getChannelData(0);
-                if (!module || !this.running) {
-                    out.fill(0);
-                    return;
-                }
-                const at = module._crescent_sound(out.length) >> 2;
-                out.set(module.HEAPF32.subarray(at, at + out.length));
-            };
-            node.connect(this.context.destination);
             this.context.onstatechange = () => this.update();
+            const bytes = fetch('speaker.wasm').then((response) => {
+                if (!response.ok) throw new Error(`speaker.wasm: ${response.status}`);
+                return response.arrayBuffer();
+            });
+            Promise.all([this.context.audioWorklet.addModule('speaker_worklet.js'), bytes])
+                .then(([, wasm]) => {
+                    const rate = this.context.sampleRate;
+                    const device = Math.round((this.context.baseLatency || 0) * rate);
+                    this.node = new AudioWorkletNode(this.context, 'crescent-speaker', {
+                        numberOfInputs: 0,
+                        outputChannelCount: [1],
+                        processorOptions: { wasm, blockFrames: Math.max(this.blockFrames, device) },
+                    });
+                    this.node.connect(this.context.destination);
+                    this.update();
+                })
+                .catch((error) => console.error(`The sound could not start: ${error}`));
         },
         isOn() {
-            return this.wanted && this.context !== null && this.context.state === 'running';
+            return this.wanted && this.node !== null && this.context.state === 'running';
         },
         // A gesture: sound may start now, if the visitor wants it.
         allow() {
@@ -136,13 +152,19 @@
             this.running = false;
             this.update();
         },
-        // Tells the module whether its sound runs, and the page what to say about it.
+        // The tone engine's change, for the audio thread while the sound runs.
+        change(period, divisor, periods) {
+            if (this.running) this.node.port.postMessage([period, divisor, periods]);
+        },
+        // Tells the module and the audio thread whether the sound runs, and the page what to
+        // say about it. The audio thread starts afresh and silent each time the sound does.
         update() {
             const running = module !== null && this.isOn();
             if (running !== this.running) {
                 this.running = running;
                 if (running) {
-                    module._crescent_sound_started(this.context.sampleRate, this.blockFrames);
+                    this.node.port.postMessage('start');
+                    module._crescent_sound_started();
                 } else if (module !== null) {
                     module._crescent_sound_stopped();
                 }
@@ -304,6 +326,9 @@
         },
         showText(text) {
             textScreen.textContent = text;
+        },
+        speakerChange(period, divisor, periods) {
+            sound.change(period, divisor, periods);
         },
         // The show is over: the page leaves full screen and offers to watch it again.
         ended(status) {

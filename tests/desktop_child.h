@@ -49,11 +49,11 @@ inline bool sameSettings(const termios& a, const termios& b) {
 
 class CrescentChild {
 public:
-    // Starts the program with `arguments` and the test's environment plus `environment`
-    // (which also overrides it). Without a word otherwise it runs on SDL's dummy video and
-    // audio drivers.
+    // Starts `program` (crescent itself unless a test needs another build of it) with
+    // `arguments` and the test's environment plus `environment` (which also overrides it).
+    // Without a word otherwise it runs on SDL's dummy video and audio drivers.
     CrescentChild(Input input, Output output, const Environment& environment = {},
-                  const Arguments& arguments = {}) {
+                  const Arguments& arguments = {}, const char* program = CRESCENT_BINARY) {
         const bool needsTerminal = input == Input::terminal || output == Output::terminal;
         const bool controllingTerminal =
             input == Input::terminal || (output == Output::terminal && input == Input::pipe);
@@ -85,7 +85,7 @@ public:
         std::vector<char*> envp;
         for (std::string& text : strings) envp.push_back(text.data());
         envp.push_back(nullptr);
-        std::vector<char*> argv{const_cast<char*>(CRESCENT_BINARY)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
@@ -101,7 +101,7 @@ public:
             dup2(output == Output::terminal ? terminalSlave_ : outputPipe[1], STDOUT_FILENO);
             dup2(errorPipe[1], STDERR_FILENO);
             closefrom(STDERR_FILENO + 1);
-            execve(CRESCENT_BINARY, argv.data(), envp.data());
+            execve(program, argv.data(), envp.data());
             _exit(127);
         }
         if (input == Input::pipe) {

@@ -2,6 +2,7 @@
 // cricket chirps, its tones and rests measured in samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -88,29 +89,42 @@ std::vector<std::int16_t> readSamples(const std::string& path) {
     return samples;
 }
 
-TEST(DesktopSound, FirstChirpPassHasExactToneAndRestLengths) {
-    const std::string path = ::testing::TempDir() + "crescent_disk_audio.raw";
+// The sound the program hands SDL's disk driver, from the start of the chirps until `wanted`
+// samples of them have been written (or five minutes have passed): the driver's own thread
+// writes it to a file, pacing itself by sleeping 11 ms per 10.7 ms buffer, a little slower
+// than real time, as a real device never runs ahead of the clock either.
+std::vector<std::int16_t> chirpsHeard(const std::string& name, std::size_t wanted,
+                                      const char* program = CRESCENT_BINARY,
+                                      const Arguments& arguments = {}) {
+    const std::string path = ::testing::TempDir() + name;
     std::remove(path.c_str());
-    // The disk driver paces itself by sleeping a whole number of milliseconds per buffer;
-    // 11 ms for the 10.7 ms buffers keeps it a little slower than real time, as a real
-    // device never runs ahead of the clock either.
     CrescentChild child(
         Input::terminal, Output::pipe,
-        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}, {"SDL_DISKAUDIODELAY", "11"}});
+        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}, {"SDL_DISKAUDIODELAY", "11"}},
+        arguments, program);
     // The show reaches the chirps after the opening, the fan, the mirror pictures and the
-    // night sky; a pass and the start of the next are wanted.
-    const auto passSamples = static_cast<std::size_t>(passPeriods * samplesPerPeriod);
+    // night sky.
     const Clock::time_point end = after(300s);
     std::vector<std::int16_t> samples;
-    std::vector<SoundRun> runs;
     while (Clock::now() < end) {
         child.readUntil("never printed", 1s);
         samples = readSamples(path);
-        runs = soundRuns(samples, 1000);
-        if (!runs.empty() && samples.size() > runs[0].first + passSamples + 48000) break;
+        const auto first = std::find_if(samples.begin(), samples.end(),
+                                        [](std::int16_t sample) { return sample != 0; });
+        if (samples.end() - first > static_cast<std::ptrdiff_t>(wanted)) break;
     }
     child.signal(SIGTERM);
     EXPECT_EQ(child.waitForExit(2s), 0);
+    std::remove(path.c_str());
+    return samples;
+}
+
+TEST(DesktopSound, FirstChirpPassHasExactToneAndRestLengths) {
+    // A pass and the start of the next.
+    const auto passSamples = static_cast<std::size_t>(passPeriods * samplesPerPeriod);
+    const std::vector<std::int16_t> samples =
+        chirpsHeard("crescent_disk_audio.raw", passSamples + 48000);
+    const std::vector<SoundRun> runs = soundRuns(samples, 1000);
     ASSERT_GE(runs.size(), 3u) << samples.size() << " samples";
 
     // Chirp, chirp, then the next pass's first chirp; the stretches between are exact zeros.
@@ -134,6 +148,51 @@ TEST(DesktopSound, FirstChirpPassHasExactToneAndRestLengths) {
             << "tone " << i;
     }
     EXPECT_NEAR(static_cast<double>(lengths.back()), 3 * samplesPerPeriod + fadeTail, 12.5);
+}
+
+// The chirps' tones in the order they sound, 10 periods for a tick and 3 for a buzz.
+double tonePeriods(std::size_t index) {
+    return index % 2 == 0 ? 10 : 3;
+}
+
+TEST(DesktopSound, StallsOfTheShowsThreadOnlyLengthenTheSilencesBetweenWholeTones) {
+    // The show's thread held up for 100, 50, 200 and 500 ms, each from the start of a tone of
+    // a chirp: the 7th change (a tick of the first chirp), the 60th (a buzz of the second),
+    // the 95th (a tick of the second pass) and the 188th (in the second group).
+    const std::vector<std::int16_t> samples =
+        chirpsHeard("crescent_held_up_audio.raw", 12 * 48000, CRESCENT_HELD_UP_BINARY,
+                    {"7=100", "60=50", "95=200", "188=500"});
+    // Every stretch of sound is tones of the chirps, whole and in order: the rest of the chirp
+    // the last stretch left unfinished, or the start of the next chirp, as many of its ticks
+    // and buzzes as the stretch is long.
+    std::size_t next = 0;  // the first tone of the chirp not yet heard
+    std::size_t cut = 0;   // stretches that hold part of a chirp
+    std::vector<SoundRun> runs = soundRuns(samples, 24);
+    ASSERT_GE(runs.size(), 12u);
+    runs.pop_back();  // the one being written when the program stopped
+    for (const SoundRun& run : runs) {
+        SCOPED_TRACE("the stretch at sample " + std::to_string(run.first));
+        const double length = static_cast<double>(run.end - run.first) - fadeTail;
+        const std::size_t from = next;
+        double periods = 0;
+        while (next < 40 && periods * samplesPerPeriod < length - 1) periods += tonePeriods(next++);
+        EXPECT_NEAR(length, periods * samplesPerPeriod, 1.0) << "tones " << from << " to " << next;
+        // Inside it, each tone within 0.3 ms of its length: where a tone meets the next, a
+        // half cycle of the tick (6 samples) can run into the buzz's stretch of one sign. (The
+        // fade-out is left out: a buzz fading out may cross to its other sign.)
+        const std::vector<std::size_t> lengths =
+            toneLengths(samples, {run.first, run.end - static_cast<std::size_t>(fadeTail)});
+        ASSERT_EQ(lengths.size(), next - from);
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            EXPECT_NEAR(static_cast<double>(lengths[i]), tonePeriods(from + i) * samplesPerPeriod,
+                        0.0003 * sampleRate)
+                << "tone " << from + i;
+        }
+        if (next - from < 40) ++cut;
+        if (next == 40) next = 0;
+    }
+    // The stalls cut chirps where they struck; the others are whole.
+    EXPECT_GE(cut, 8u);
 }
 
 }  // namespace

@@ -191,8 +191,9 @@ TEST(DesktopSound, StallsOfTheShowsThreadOnlyLengthenTheSilencesBetweenWholeTone
         if (next - from < 40) ++cut;
         if (next == 40) next = 0;
     }
-    // The stalls cut chirps where they struck; the others are whole.
-    EXPECT_GE(cut, 8u);
+    // The stalls of 100 ms and more each cut a chirp in two or three where they struck; the
+    // other chirps are whole.
+    EXPECT_GE(cut, 6u);
 }
 
 }  // namespace

@@ -385,7 +385,7 @@ TEST(SquareWave, OnlyTonesBelowTheLimitOfHearingAndHalfTheSampleRateSound) {
     }
 }
 
-TEST(SquareWave, ALateEventAppliesAtOnceAndWithoutEventsTheSoundGoesOn) {
+TEST(SquareWave, ALateEventWithoutALengthAppliesAtOnceAndWithoutEventsTheSoundGoesOn) {
     SpeakerTimeline timeline;
     SquareWaveRenderer renderer(timeline, sampleRate);
     std::vector<std::int16_t> block(1000);
@@ -405,6 +405,69 @@ TEST(SquareWave, ALateEventAppliesAtOnceAndWithoutEventsTheSoundGoesOn) {
         EXPECT_NE(*std::min_element(block.begin(), block.end()), 0);
     }
     EXPECT_EQ(renderer.samplesRendered(), 7000);
+}
+
+// The first and one past the last sample of `samples` that is not zero.
+std::pair<std::size_t, std::size_t> soundIn(const std::vector<std::int16_t>& samples) {
+    const auto sounds = [](std::int16_t sample) { return sample != 0; };
+    const auto first = std::find_if(samples.begin(), samples.end(), sounds);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), sounds);
+    return {static_cast<std::size_t>(first - samples.begin()),
+            static_cast<std::size_t>(samples.rend() - last)};
+}
+
+// Sound stops with a fade that begins at the boundary; its last sample is the first silent one.
+constexpr std::size_t fadeTail = 71;
+
+TEST(SquareWave, AToneWithALengthEndsOnItsOwnAfterItsPeriods) {
+    SpeakerTimeline timeline;
+    ASSERT_TRUE(timeline.push({3, tickDivisor, 10}));
+    SquareWaveRenderer renderer(timeline, sampleRate);
+    std::vector<std::int16_t> samples(4000);
+    renderer.render(samples);
+    // From the first sample of period 3 (247.2) to the first of period 13 (1071.0).
+    EXPECT_EQ(soundIn(samples), std::make_pair(std::size_t{248}, 1072 + fadeTail));
+}
+
+TEST(SquareWave, ALateToneMovesTheDelayAndSoundsWholeAfterTheFadeOutBeforeIt) {
+    struct Row {
+        std::size_t seenAt;    // samples rendered when the buzz is first seen
+        std::size_t startsAt;  // where it then starts
+        std::int64_t delayAfter;
+    };
+    // The tick ends at sample 1072 and fades out until 1143, its first silent sample.
+    const Row rows[] = {{3000, 3000, 3000 - 1072}, {1100, 1144, 1144 - 1072}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.seenAt);
+        SpeakerTimeline timeline;
+        ASSERT_TRUE(timeline.push({3, tickDivisor, 10}));
+        SquareWaveRenderer renderer(timeline, sampleRate);
+        std::vector<std::int16_t> samples(row.seenAt + 2000);
+        renderer.render(std::span(samples).first(row.seenAt));
+        // The buzz that follows the tick at period 13, seen after its start.
+        ASSERT_TRUE(timeline.push({13, buzzDivisor, 3}));
+        renderer.render(std::span(samples).subspan(row.seenAt));
+        EXPECT_EQ(renderer.delay(), row.delayAfter);
+        // Silence from the tick's fade-out on, then the buzz: 3 periods from its first sample
+        // (period 13 at 1071.0 to period 16 at 1318.2: 247 samples).
+        EXPECT_TRUE(std::all_of(samples.begin() + 1072 + fadeTail, samples.begin() + row.startsAt,
+                                [](std::int16_t sample) { return sample == 0; }));
+        const std::vector<std::int16_t> after(samples.begin() + row.startsAt, samples.end());
+        EXPECT_EQ(soundIn(after), std::make_pair(std::size_t{0}, 247 + fadeTail));
+    }
+}
+
+TEST(SquareWave, PlayedLiveSoundOutOfSilenceStartsTheLeadAfterItIsFirstSeen) {
+    SpeakerTimeline timeline;
+    SquareWaveRenderer renderer(timeline, sampleRate);
+    renderer.playLive(500);
+    std::vector<std::int16_t> samples(6000);
+    renderer.render(std::span(samples).first(1000));
+    // Period 100 would begin at sample 8239; seen at sample 1000, it starts at 1500, and the
+    // tick's 10 periods (8238.9 to 9062.8) last 824 samples.
+    ASSERT_TRUE(timeline.push({100, tickDivisor, 10}));
+    renderer.render(std::span(samples).subspan(1000));
+    EXPECT_EQ(soundIn(samples), std::make_pair(std::size_t{1500}, 1500 + 824 + fadeTail));
 }
 
 TEST(SquareWave, ASustainedTickRepeatsExactlyOnceItsPhaseComesRound) {

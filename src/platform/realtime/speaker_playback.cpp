@@ -12,9 +12,9 @@ constexpr std::int64_t latencyMarginMs = 25;
 }  // namespace
 
 SpeakerPlayback::SpeakerPlayback(int sampleRate, int blockFrames)
-    : renderer_(timeline_, sampleRate),
-      latency_(2 * std::int64_t{blockFrames} + std::int64_t{sampleRate} * latencyMarginMs / 1000) {
-    renderer_.playLive(latency_);
+    : renderer_(timeline_, sampleRate) {
+    renderer_.playLive(2 * std::int64_t{blockFrames} +
+                       std::int64_t{sampleRate} * latencyMarginMs / 1000);
 }
 
 }  // namespace crescent::realtime

@@ -31,13 +31,9 @@ public:
     // The sound's side: the next `samples.size()` samples.
     void fill(std::span<std::int16_t> samples) { renderer_.render(samples); }
 
-    // Samples between a sound's first change being seen and its first sample.
-    std::int64_t latency() const { return latency_; }
-
 private:
     SpeakerTimeline timeline_;
     SquareWaveRenderer renderer_;
-    const std::int64_t latency_;
 };
 
 }  // namespace crescent::realtime

@@ -31,7 +31,7 @@ const std::vector<SpeakerChange>& chirpEvents() {
             platform::timerClockHz / platform::countsPerEnginePeriod + 1;
         for (const platform::SpeakerChange& change : changes) {
             if (change.period - first > periodsPerSecond) break;
-            result.push_back({change.period - first, change.divisor});
+            result.push_back({change.period - first, change.divisor, change.periods});
         }
         return result;
     }();

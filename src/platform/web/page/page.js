@@ -157,13 +157,14 @@
             if (this.running) this.node.port.postMessage([period, divisor, periods]);
         },
         // Tells the module and the audio thread whether the sound runs, and the page what to
-        // say about it. The audio thread starts afresh and silent each time the sound does.
+        // say about it. The audio thread starts afresh and silent whenever the sound starts or
+        // stops, so nothing it held from before a pause sounds after it.
         update() {
             const running = module !== null && this.isOn();
             if (running !== this.running) {
                 this.running = running;
+                this.node?.port.postMessage('start');
                 if (running) {
-                    this.node.port.postMessage('start');
                     module._crescent_sound_started();
                 } else if (module !== null) {
                     module._crescent_sound_stopped();

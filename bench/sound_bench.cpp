@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "show/scenes.h"
 #include "sound/speaker_timeline.h"
 #include "sound/square_wave.h"
-#include "show/scenes.h"
 #include "test_machine.h"
 
 namespace crescent::bench {

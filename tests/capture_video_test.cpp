@@ -452,8 +452,7 @@ TEST(CaptureVideo, OnATerminalTheProgressIsABarThatEndsComplete) {
         runOnTerminal({"--out", (place / "out").string(), "--key", "1=32", "--key", "2=27",
                        "--video", (place / "show.mkv").string()});
     // The terminal turns each line end into a carriage return and a line feed.
-    EXPECT_NE(written.find("\rvideo 100% [####################]     89 frames "),
-              std::string::npos)
+    EXPECT_NE(written.find("\rvideo 100% [####################]     89 frames "), std::string::npos)
         << written;
     EXPECT_NE(written.find(" left\r\ncrescent-capture: 2 checkpoints, "), std::string::npos)
         << written;

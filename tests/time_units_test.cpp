@@ -1,11 +1,12 @@
 // The units of time and their conversions, exact however long the run, and the show's time
 // held against the wall clock.
+#include "platform/time_units.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "platform/realtime/show_pace.h"
-#include "platform/time_units.h"
 
 namespace crescent::platform {
 

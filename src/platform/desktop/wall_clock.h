@@ -1,5 +1,5 @@
 // The wall clock the desktop paces the show by and the tone engine counts its periods on
-// (counted in periods and samples by platform/wall_time.h).
+// (counted in periods and samples by platform/time_units.h).
 #pragma once
 
 #include <chrono>

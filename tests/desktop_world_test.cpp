@@ -180,15 +180,23 @@ TEST_F(OnADesktop, AMenuStartRunsFitsTheScreenIdlesUnseenAndEndsOnEscape) {
     ASSERT_FALSE(window.empty()) << child.errors();
 
     // 960x720 and its frame do not fit a 1280x720 screen: the largest 4:3 size that does.
+    // The program asks for the size and then the place, so the window may be seen at its new
+    // size in its old place for a moment: the test waits for both.
     std::array<int, 4> frame{};
     int steps = 0;
     Rectangle inside;
+    const auto fitted = [&] {
+        return frame[2] > 0 && inside.width == steps * 4 && inside.height == steps * 3 &&
+               inside.x - frame[0] >= 0 && inside.y - frame[2] >= 0 &&
+               inside.x + inside.width + frame[1] <= screenWidth &&
+               inside.y + inside.height + frame[3] <= screenHeight;
+    };
     for (const Clock::time_point end = after(5s); Clock::now() < end;) {
         frame = frameOf(window);
         steps = std::min((screenWidth - frame[0] - frame[1]) / 4,
                          (screenHeight - frame[2] - frame[3]) / 3);
         inside = insideOf(window);
-        if (frame[2] > 0 && inside.width == steps * 4 && inside.height == steps * 3) break;
+        if (fitted()) break;
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_GE(frame[2], 1) << "the window manager gave the window no title bar";
@@ -199,11 +207,12 @@ TEST_F(OnADesktop, AMenuStartRunsFitsTheScreenIdlesUnseenAndEndsOnEscape) {
     EXPECT_LE(inside.x + inside.width + frame[1], screenWidth);
     EXPECT_LE(inside.y + inside.height + frame[3], screenHeight);
 
-    // The null device is no input: the show goes on to its bars.
+    // The null device is no input: the show goes on to its bars. Looked for where the window
+    // is at each moment, so that a late move cannot hide them.
     bool bars = false;
     for (const Clock::time_point end = after(openingTime); !bars && Clock::now() < end;) {
         const std::optional<Screenshot> shot = screenshot();
-        bars = shot && showsBars(*shot, inside);
+        bars = shot && showsBars(*shot, insideOf(window));
         if (!bars) child.readUntil("never printed", 0.25s);
     }
     ASSERT_TRUE(bars) << "no bars on the screen; " << child.errors();

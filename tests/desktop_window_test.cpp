@@ -228,10 +228,7 @@ protected:
     // Screenshots until one shows the backdrop filling `place`; what was wrong with the last
     // one otherwise.
     std::string awaitBackdrop(const Rectangle& place, unsigned long window = 0) {
-        // A parameterised test's name holds a slash.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        const std::string path = ::testing::TempDir() + "crescent_" + name + ".xwd";
+        const std::string path = screenshotPath();
         std::string problem = "no screenshot";
         for (const Clock::time_point end = after(60s); !problem.empty() && Clock::now() < end;) {
             std::this_thread::sleep_for(250ms);
@@ -326,7 +323,7 @@ TEST_F(DesktopWindow, TheCpusScalingShowsWhatTheGpusDoes) {
     // and by that OpenGL itself, the window's every pixel is the same, give or take one level
     // where the GPU rounds a blend differently.
     const Rectangle resized{100, 100, 1003, 701};
-    const std::string path = ::testing::TempDir() + "crescent_scaling.xwd";
+    const std::string path = screenshotPath("_settled");
     std::vector<Screenshot> shots;
     for (const char* scaling : {"", "gpu"}) {
         scaling_ = scaling;

@@ -130,10 +130,7 @@ protected:
     }
 
     std::optional<Screenshot> screenshot() const {
-        const std::string path = ::testing::TempDir() + "crescent_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                 ".xwd";
-        return takeScreenshot(display_->name(), path);
+        return takeScreenshot(display_->name(), screenshotPath());
     }
 
     std::optional<VirtualDisplay> display_;
@@ -215,7 +212,8 @@ TEST_F(OnADesktop, AMenuStartRunsFitsTheScreenIdlesUnseenAndEndsOnEscape) {
         bars = shot && showsBars(*shot, insideOf(window));
         if (!bars) child.readUntil("never printed", 0.25s);
     }
-    ASSERT_TRUE(bars) << "no bars on the screen; " << child.errors();
+    ASSERT_TRUE(bars) << "no bars on the screen (the last screenshot is " << screenshotPath()
+                      << "); " << child.errors();
 
     // Keys typed into the window skip the bars, the fan and the pictures: on to the chirps.
     x("xdotool key --window " + window + " x x x");

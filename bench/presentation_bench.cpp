@@ -14,8 +14,8 @@
 #include "show_record.h"
 
 #ifdef CRESCENT_BENCH_DESKTOP
-#include "platform/desktop/wall_clock.h"
-#include "platform/desktop/window.h"
+#include "backends/desktop/wall_clock.h"
+#include "backends/desktop/window.h"
 #endif
 
 namespace crescent::bench {

@@ -2,7 +2,7 @@
 // every cost at once, and the tone waits run instantly.
 #include <benchmark/benchmark.h>
 
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "program/start_program.h"
 #include "show_record.h"
 

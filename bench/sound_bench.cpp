@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "show/scenes.h"
-#include "sound/speaker_timeline.h"
-#include "sound/square_wave.h"
+#include "backends/shared/speaker_timeline.h"
+#include "backends/shared/square_wave.h"
 #include "test_machine.h"
 
 namespace crescent::bench {

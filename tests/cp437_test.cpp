@@ -1,5 +1,5 @@
 // The terminal as the text mode: code page 437 shown in UTF-8.
-#include "platform/realtime/cp437.h"
+#include "backends/shared/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "desktop_child.h"
-#include "platform/desktop/command_line.h"
+#include "backends/desktop/command_line.h"
 
 namespace crescent::desktop {
 namespace {

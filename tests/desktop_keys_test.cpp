@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/desktop/sdl_keys.h"
+#include "backends/desktop/sdl_keys.h"
 
 namespace crescent::desktop {
 namespace {

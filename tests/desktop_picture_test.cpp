@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/colour_widening.h"
-#include "platform/desktop/picture_changes.h"
-#include "platform/desktop/picture_layout.h"
-#include "platform/desktop/renderer_choice.h"
-#include "platform/desktop/sharp_scaler.h"
+#include "backends/desktop/picture_changes.h"
+#include "backends/desktop/picture_layout.h"
+#include "backends/desktop/renderer_choice.h"
+#include "backends/desktop/sharp_scaler.h"
 #include "show_frames.h"
 
 namespace crescent::desktop {

@@ -1,7 +1,7 @@
 // The size the window opens at, for the space a screen leaves it.
 #include <gtest/gtest.h>
 
-#include "platform/desktop/window_size.h"
+#include "backends/desktop/window_size.h"
 
 namespace crescent::testing {
 namespace {

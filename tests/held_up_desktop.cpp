@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/desktop/desktop_platform.h"
+#include "backends/desktop/desktop_platform.h"
 #include "program/start_program.h"
 
 namespace {

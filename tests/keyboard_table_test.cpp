@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "platform/realtime/pc_keyboard.h"
-#include "platform/realtime/type_ahead.h"
+#include "backends/shared/pc_keyboard.h"
+#include "backends/shared/type_ahead.h"
 
 namespace crescent::realtime {
 namespace {

@@ -1,5 +1,5 @@
 // The show's time in a page: the page's clock, standing still while the page is hidden.
-#include "platform/web/page_clock.h"
+#include "backends/web/page_clock.h"
 
 #include <gtest/gtest.h>
 

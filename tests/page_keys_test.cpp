@@ -1,6 +1,6 @@
 // The browser's key events: their physical key names as positions of the PC keyboard table,
 // their modifier bits, and the keys left to the browser.
-#include "platform/web/page_keys.h"
+#include "backends/web/page_keys.h"
 
 #include <gtest/gtest.h>
 

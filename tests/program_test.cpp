@@ -4,7 +4,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "program/failure_report.h"
 #include "program/start_program.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "failure/run_failure.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "program/start_program.h"
 #include "show/show_observer.h"
 

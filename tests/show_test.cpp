@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "failure/run_failure.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "program/start_program.h"
 #include "show/exit_path.h"
 #include "show/machine.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "sound/speaker_timeline.h"
-#include "sound/square_wave.h"
+#include "backends/shared/speaker_timeline.h"
+#include "backends/shared/square_wave.h"
 
 namespace crescent {
 namespace {

@@ -2,7 +2,7 @@
 // scripted wall clock, the show's thread held up at chosen moments while a scripted device keeps
 // asking for blocks; the sound it was given, split into its stretches of sound, must be the
 // chirps' tones whole, in order, none missing, with silence only between them.
-#include "platform/realtime/speaker_playback.h"
+#include "backends/shared/speaker_playback.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "devices/tone_engine.h"
-#include "platform/realtime/show_pace.h"
+#include "backends/shared/show_pace.h"
 #include "platform/time_units.h"
 
 namespace crescent {

@@ -1,7 +1,7 @@
 // A whole machine on the headless platform, for tests, answering reports as the program does.
 #pragma once
 
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "program/exit_policy.h"
 #include "show/machine.h"
 

@@ -1,5 +1,5 @@
 // The browser's text screen: 80 by 25 cells written like a terminal, shown in UTF-8.
-#include "platform/web/text_screen.h"
+#include "backends/web/text_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/realtime/show_pace.h"
+#include "backends/shared/show_pace.h"
 
 namespace crescent::platform {
 

@@ -12,7 +12,7 @@
 #include "capture/video_recorder.h"
 #include "devices/tone_engine.h"
 #include "failure/run_failure.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "program/start_program.h"
 #include "show/machine.h"
 #include "show/show_observer.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sound/speaker_timeline.h"
-#include "sound/square_wave.h"
+#include "backends/shared/speaker_timeline.h"
+#include "backends/shared/square_wave.h"
 
 namespace crescent::capture {
 

@@ -17,7 +17,7 @@
 #include "capture/progress_report.h"
 #include "capture/run_sound.h"
 #include "capture/video_format.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "platform/time_units.h"
 
 namespace crescent::capture {

@@ -1,0 +1,66 @@
+#include "backends/desktop/audio_output.h"
+
+#include <cstdio>
+
+#include "backends/desktop/alsa_messages.h"
+
+namespace crescent::desktop {
+
+namespace {
+
+constexpr int requestedRate = 48000;
+constexpr Uint16 requestedSamples = 512;  // per callback: about 11 ms
+
+}  // namespace
+
+void AudioOutput::open() {
+    if (device_ != 0) return;
+    silenceAlsaMessages();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return reportNoDevice();
+    SDL_AudioSpec wanted{};
+    wanted.freq = requestedRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = requestedSamples;
+    wanted.callback = &AudioOutput::callback;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // SDL converts to whatever the device really takes; the buffer size may change.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ == 0) return reportNoDevice();
+    playback_.emplace(obtained.freq, obtained.samples);
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+void AudioOutput::reportNoDevice() {
+    std::fprintf(stderr, "crescent: no sound device (%s); the show goes on silently\n",
+                 SDL_GetError());
+}
+
+void AudioOutput::close() {
+    if (device_ == 0) return;
+    SDL_PauseAudioDevice(device_, 1);
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
+void AudioOutput::deviceRemoved(SDL_AudioDeviceID device) {
+    if (device == device_) close();
+}
+
+void AudioOutput::change(const platform::SpeakerChange& change) {
+    // A full ring means the device has stopped taking sound: the change is not heard.
+    if (device_ != 0) playback_->change(change);
+}
+
+void SDLCALL AudioOutput::callback(void* self, Uint8* stream, int length) {
+    static_cast<AudioOutput*>(self)->fill(
+        {reinterpret_cast<std::int16_t*>(stream),
+         static_cast<std::size_t>(length) / sizeof(std::int16_t)});
+}
+
+void AudioOutput::fill(std::span<std::int16_t> samples) {
+    playback_->fill(samples);
+}
+
+}  // namespace crescent::desktop

@@ -1,0 +1,45 @@
+// The speaker: the tone engine's timeline of changes, rendered by the audio device's callback on
+// the device's own thread, so a show held up keeps nothing from sounding that it has handed
+// over.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "backends/shared/speaker_playback.h"
+
+namespace crescent::desktop {
+
+// A device that never opens or goes away mid-run changes what is heard and nothing else.
+class AudioOutput {
+public:
+    AudioOutput() = default;
+    ~AudioOutput() { close(); }
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Opens and starts the default device; without one the show stays silent, and one line on
+    // standard error says so and why.
+    void open();
+    // Stops the sound at once and lets the device go; nothing happens when none is open.
+    void close();
+    // The device SDL calls `device` has been unplugged or lost.
+    void deviceRemoved(SDL_AudioDeviceID device);
+
+    // The speaker's next change.
+    void change(const platform::SpeakerChange& change);
+
+private:
+    static void reportNoDevice();
+    static void SDLCALL callback(void* self, Uint8* stream, int length);
+    void fill(std::span<std::int16_t> samples);
+
+    // Made when the device opens, at the rate it runs at.
+    std::optional<realtime::SpeakerPlayback> playback_;
+    SDL_AudioDeviceID device_ = 0;
+};
+
+}  // namespace crescent::desktop

@@ -1,0 +1,133 @@
+#include "backends/desktop/desktop_platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <thread>
+
+#include "backends/desktop/display_connection.h"
+#include "backends/desktop/event_pump.h"
+#include "backends/desktop/signals.h"
+#include "backends/shared/cp437.h"
+#include "platform/time_units.h"
+
+namespace crescent::desktop {
+
+namespace {
+
+// The window system is listened to at least this often, whatever the show is doing.
+constexpr std::int64_t pumpInterval = 4'000'000;  // ns
+constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+
+}  // namespace
+
+DesktopPlatform::Session::Session() {
+    installSignalHandlers();
+    // The signals are the platform's own: SDL would turn SIGINT and SIGTERM into a quit event,
+    // which is the window's close, not the orderly end a signal asks for.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_Init(SDL_INIT_EVENTS);
+}
+
+DesktopPlatform::Session::~Session() {
+    // Quitting SDL's video on a display that has refused the program could wait for ever.
+    if (!displayLost()) SDL_Quit();
+}
+
+DesktopPlatform::DesktopPlatform(const StartOptions& options) : window_(clock_, options.window) {
+    // Muted, the tone engine runs on the wall clock exactly as before; its changes reach no
+    // device.
+    if (options.sound == SoundStart::audioDevice) audio_.open();
+}
+
+DesktopPlatform::~DesktopPlatform() {
+    audio_.close();
+    window_.close();
+    Terminal::restore();
+}
+
+bool DesktopPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
+    if (window_.open(pixels, palette)) return true;
+    // The show reports the failure as the PC would; this line says what really went wrong.
+    std::fprintf(stderr, "crescent: %s\n", window_.failure().c_str());
+    return false;
+}
+
+void DesktopPlatform::closeGraphics() {
+    window_.close();
+}
+
+void DesktopPlatform::awaitKeyPress() {
+    if (window_.isOpen()) {
+        keys_.clear();
+        // Closing the window answers the prompt as well as a key does: it is reported.
+        waitUntil(never, [this] { return !keys_.empty(); });
+        keys_.clear();
+    } else if (terminal_.inputIsTerminal()) {
+        terminal_.awaitKey([this] {
+            keepAlive(clock_.nanoseconds());
+            return !reports().any();
+        });
+    }
+    pace_.waited(clock_.nanoseconds());
+}
+
+std::optional<std::uint8_t> DesktopPlatform::readInputByte() {
+    const std::optional<std::uint8_t> byte = awaitInputByte([this] {
+        keepAlive(clock_.nanoseconds());
+        return !reports().any();
+    });
+    pace_.waited(clock_.nanoseconds());
+    return byte;
+}
+
+void DesktopPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
+    const std::string text = realtime::cp437ToUtf8(bytes);
+    output_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void DesktopPlatform::spend(std::int64_t nanoseconds) {
+    const std::int64_t resumeAt = pace_.spend(nanoseconds, clock_.nanoseconds());
+    waitUntil(resumeAt, [] { return false; });
+}
+
+std::int64_t DesktopPlatform::nowPeriod() const {
+    return periodAt(pace_.time());
+}
+
+void DesktopPlatform::sleepUntilPeriod(std::int64_t period) {
+    const std::int64_t resumeAt = pace_.reach(startOfPeriod(period), clock_.nanoseconds());
+    waitUntil(resumeAt, [] { return false; });
+}
+
+Reports DesktopPlatform::reports() const {
+    return Reports{.stopAsked = stopRequested(),
+                   .windowClosed = closeRequested_,
+                   .displayLost = displayLost()};
+}
+
+void DesktopPlatform::keepAlive(std::int64_t now) {
+    if (now >= nextPump_) {
+        // A close counts while the window it closes is there to see.
+        if (pumpEvents(window_, keys_, audio_) == CloseRequest::window && window_.isOpen()) {
+            closeRequested_ = true;
+        }
+        nextPump_ = now + pumpInterval;
+    }
+    window_.presentIfDue(now);
+    // The end begins with silence, before the window goes and the terminal is given back.
+    if (stopRequested() || displayLost()) audio_.close();
+}
+
+void DesktopPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
+    for (;;) {
+        const std::int64_t now = clock_.nanoseconds();
+        keepAlive(now);
+        if (now >= deadline || reports().any() || done()) return;
+        // Asleep, not spinning, until the next thing that needs doing.
+        const std::int64_t wake = std::min({deadline, nextPump_, window_.nextPresentation()});
+        std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
+    }
+}
+
+}  // namespace crescent::desktop

@@ -1,0 +1,11 @@
+#include "backends/desktop/wall_clock.h"
+
+namespace crescent::desktop {
+
+std::int64_t WallClock::nanoseconds() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                start_)
+        .count();
+}
+
+}  // namespace crescent::desktop

@@ -1,0 +1,197 @@
+#include "backends/desktop/window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "backends/desktop/cpu_scaled_presentation.h"
+#include "backends/desktop/display_connection.h"
+#include "backends/desktop/gpu_scaled_presentation.h"
+#include "backends/desktop/renderer_choice.h"
+#include "backends/desktop/window_size.h"
+
+namespace crescent::desktop {
+
+namespace {
+
+constexpr int fallbackRefreshRate = 60;
+// A presentation is made this long before the refresh is due, so that under vertical sync it
+// waits only briefly for the refresh instead of missing it and waiting a whole one.
+constexpr std::int64_t presentationLead = 2'000'000;  // ns
+// How long a new window waits at most for the window manager to tell the size of its frame.
+constexpr std::int64_t frameWait = 250'000'000;  // ns
+
+// The variable's value, or nothing when it is unset or empty.
+const char* environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// Without a display SDL falls back to drivers that draw nowhere, and the show would run unseen
+// with no way to stop it from the terminal. Only a user who chose such a driver gets one.
+bool drawsNowhere() {
+    if (environmentValue("SDL_VIDEODRIVER") != nullptr) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr &&
+           (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+std::string noDisplayCause() {
+    const char* x = environmentValue("DISPLAY");
+    const char* wayland = environmentValue("WAYLAND_DISPLAY");
+    if (x == nullptr && wayland == nullptr) return "no display is named (DISPLAY is not set)";
+    std::string cause = "no display answers at";
+    if (x != nullptr) cause += std::string(" DISPLAY=") + x;
+    if (wayland != nullptr) cause += std::string(" WAYLAND_DISPLAY=") + wayland;
+    return cause;
+}
+
+// The display's area that windows may take (the screen less panels and docks).
+SDL_Rect usableArea(int display) {
+    SDL_Rect area{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
+    return area;
+}
+
+}  // namespace
+
+bool Window::fail(const char* what) {
+    failure_ = std::string(what) + ": " + SDL_GetError();
+    close();
+    return false;
+}
+
+bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette) {
+    if (isOpen()) return true;
+    watchDisplayConnection();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open the display");
+    if (drawsNowhere()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        failure_ = "cannot open the display: " + noDisplayCause();
+        return false;
+    }
+    const SDL_Rect usable = usableArea(0);
+    const WindowSize size = startingWindowSize(usable.w, usable.h);
+    // Made full screen from the start, it still has its window size to go back to.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (start_ == WindowStart::fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow("Crescent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               size.width, size.height, flags);
+    if (window_ == nullptr) return fail("cannot open a window on the display");
+    const RendererChoice choice = chooseRenderer(window_);
+    renderer_ = choice.renderer;
+    if (renderer_ == nullptr) return fail("cannot draw in the window");
+    // After the renderer, which may have made the window anew for its kind of drawing. In full
+    // screen there is no frame to wait for; the window keeps the size fitted without one.
+    if (start_ != WindowStart::fullscreen) fitFrameToScreen(usable, size);
+    if (choice.scaling == Scaling::onTheCpu) {
+        presentation_ = std::make_unique<CpuScaledPresentation>(window_, renderer_);
+    } else {
+        presentation_ = std::make_unique<GpuScaledPresentation>(renderer_);
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    // Keys are read as keys, never composed into text by an input method.
+    SDL_StopTextInput();
+
+    SDL_DisplayMode mode{};
+    const int refreshRate =
+        SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+                mode.refresh_rate > 0
+            ? mode.refresh_rate
+            : fallbackRefreshRate;
+    refreshInterval_ = 1'000'000'000 / refreshRate;
+    pixels_ = &pixels;
+    palette_ = &palette;
+    changes_.forget();
+    changed_ = redraw_ = true;
+    nextPresentation_ = clock_.nanoseconds();
+    return true;
+}
+
+void Window::fitFrameToScreen(const SDL_Rect& usable, const WindowSize& opened) {
+    // The frame the window manager adds is known soon after the window is shown, once its
+    // events have come; without a window manager there is none.
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    for (const std::int64_t end = clock_.nanoseconds() + frameWait;;) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+        if (top + left + bottom + right > 0) break;
+        if (clock_.nanoseconds() >= end) return;
+        SDL_Delay(5);
+    }
+    const int width = usable.w - left - right;
+    const int height = usable.h - top - bottom;
+    const WindowSize fitted = startingWindowSize(width, height);
+    if (fitted == opened) return;
+    SDL_SetWindowSize(window_, fitted.width, fitted.height);
+    SDL_SetWindowPosition(window_, usable.x + left + (width - fitted.width) / 2,
+                          usable.y + top + (height - fitted.height) / 2);
+}
+
+void Window::close() {
+    if (displayLost()) {
+        // A display that has refused the program is asked for nothing more: SDL would wait
+        // for ever for a destroyed window to be unmapped. What it holds goes with the process.
+        static_cast<void>(presentation_.release());
+    } else {
+        presentation_.reset();
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+    }
+    renderer_ = nullptr;
+    window_ = nullptr;
+    pixels_ = nullptr;
+    palette_ = nullptr;
+}
+
+std::int64_t Window::nextPresentation() const {
+    return isOpen() && changed_ ? nextPresentation_ : std::numeric_limits<std::int64_t>::max();
+}
+
+void Window::presentIfDue(std::int64_t now) {
+    if (!isOpen() || !changed_ || now < nextPresentation_) return;
+    // A window nobody can see is not drawn: under vertical sync some drivers would hold the
+    // presentation until it is shown again. The change waits for that moment, looked for once
+    // a refresh (showing it again also sends an event, which asks for a presentation anyway).
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) {
+        nextPresentation_ = now + refreshInterval_;
+        return;
+    }
+    changed_ = false;
+    draw();
+    // Under vertical sync the presentation has just returned at a refresh: the next one is
+    // a refresh interval away. Without it (or where a renderer claims it but does not wait)
+    // none begins sooner than a refresh interval after this one did.
+    nextPresentation_ = std::max(clock_.nanoseconds() + refreshInterval_ - presentationLead,
+                                 now + refreshInterval_);
+}
+
+void Window::texturesLost() {
+    if (presentation_ != nullptr) presentation_->texturesLost();
+    changes_.forget();
+    redraw();
+}
+
+void Window::draw() {
+    const ChangedRows changed = changes_.take(*pixels_, *palette_);
+    // Nothing to show that is not on the screen already: no presentation at all.
+    if (changed.none() && !redraw_) return;
+    redraw_ = false;
+    if (presentation_->present(*pixels_, *palette_, changed)) return;
+    // The CPU's frame can be too large for the renderer's textures: the GPU scales instead.
+    presentation_ = std::make_unique<GpuScaledPresentation>(renderer_);
+    presentation_->present(*pixels_, *palette_, ChangedRows().set());
+}
+
+void Window::toggleFullscreen() {
+    if (!isOpen()) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw();
+}
+
+}  // namespace crescent::desktop

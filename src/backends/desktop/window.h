@@ -1,0 +1,79 @@
+// The graphics display: a resizable window that shows the 320x200 picture at 4:3.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "backends/desktop/picture_changes.h"
+#include "backends/desktop/presentation.h"
+#include "backends/desktop/start_options.h"
+#include "backends/desktop/wall_clock.h"
+#include "backends/desktop/window_size.h"
+#include "platform/platform.h"
+
+namespace crescent::desktop {
+
+// The picture is scaled sharply: first by whole numbers of pixels, nearest neighbour, to an
+// intermediate size at least as large as the picture's place on screen, then by one linear
+// step down to that place (see PictureLayout). Every source pixel thus covers the same number
+// of screen pixels give or take one blended edge, at any window size. The GPU does it, or the
+// CPU where the renderer is software anyway (see chooseRenderer); either way only the rows
+// that changed since the last presentation are converted and uploaded.
+class Window {
+public:
+    explicit Window(const WallClock& clock, WindowStart start = WindowStart::windowed)
+        : clock_(clock), start_(start) {}
+    ~Window() { close(); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window showing `pixels` through `palette`, both read at every presentation;
+    // in full screen when it was made with `WindowStart::fullscreen`.
+    // Returns false, with the cause in `failure()`, when there is no display to open it on:
+    // also when SDL finds none and falls back to a driver that draws nowhere, unless the user
+    // chose that driver. Opens at 960x720, or smaller where that would not fit the screen.
+    bool open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette);
+    void close();
+    bool isOpen() const { return window_ != nullptr; }
+    const std::string& failure() const { return failure_; }
+
+    // The picture may have changed: present it at the next refresh, if it has.
+    void invalidate() { changed_ = true; }
+    // The window needs drawing again though the picture may be as it was (shown, resized).
+    void redraw() { changed_ = redraw_ = true; }
+    // The renderer lost what it held: everything is drawn and uploaded anew.
+    void texturesLost();
+    // Presents when a change is waiting and the display's next refresh is near; with vertical
+    // sync the presentation itself then waits for the refresh, briefly.
+    void presentIfDue(std::int64_t now);
+    // The wall time of the next presentation; never, while no change is waiting.
+    std::int64_t nextPresentation() const;
+
+    void toggleFullscreen();
+
+private:
+    bool fail(const char* what);
+    // Once the window manager has framed the window opened at `opened`, makes it smaller where
+    // the frame would not fit in `usable`, the display's usable area, and centres it there.
+    void fitFrameToScreen(const SDL_Rect& usable, const WindowSize& opened);
+    void draw();
+
+    const WallClock& clock_;
+    const WindowStart start_;
+    const platform::PixelBytes* pixels_ = nullptr;
+    const platform::PaletteColours* palette_ = nullptr;
+    std::string failure_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Presentation> presentation_;
+    PictureChanges changes_;
+    bool changed_ = false;
+    bool redraw_ = false;
+    std::int64_t refreshInterval_ = 0;  // ns
+    std::int64_t nextPresentation_ = 0;
+};
+
+}  // namespace crescent::desktop

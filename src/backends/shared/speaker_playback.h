@@ -1,0 +1,39 @@
+// The speaker heard in real time: the tone engine's timeline of changes, rendered a little
+// behind the moment each sound's first change reaches the sound's side.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "backends/shared/speaker_timeline.h"
+#include "backends/shared/square_wave.h"
+
+namespace crescent::realtime {
+
+// The show's side pushes the engine's changes as it runs them; the sound's side renders them
+// block by block, on its own thread or at its own pace. Every tone sounds exactly its periods
+// in the order queued whatever either side does: a change that comes late, because the show
+// stalled, woke late or was hidden, or because the device took its blocks in a burst, turns
+// into a longer silence before the tone it starts, and the tones that follow it keep to it
+// (the rule is SquareWaveRenderer::render's). A sound that starts out of silence is rendered
+// `latency` after it is first seen, which is how long its followers have to arrive.
+class SpeakerPlayback {
+public:
+    // For a sound device at `sampleRate` that asks for blocks of `blockFrames` samples.
+    SpeakerPlayback(int sampleRate, int blockFrames);
+    SpeakerPlayback(const SpeakerPlayback&) = delete;
+    SpeakerPlayback& operator=(const SpeakerPlayback&) = delete;
+
+    // The show's side: the speaker's next change. A full ring means the sound has stopped
+    // being taken: the change is not heard.
+    void change(const platform::SpeakerChange& change) { timeline_.push(change); }
+
+    // The sound's side: the next `samples.size()` samples.
+    void fill(std::span<std::int16_t> samples) { renderer_.render(samples); }
+
+private:
+    SpeakerTimeline timeline_;
+    SquareWaveRenderer renderer_;
+};
+
+}  // namespace crescent::realtime

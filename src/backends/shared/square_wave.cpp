@@ -1,0 +1,148 @@
+#include "backends/shared/square_wave.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/time_units.h"
+
+namespace crescent {
+
+namespace {
+
+using platform::timerClockHz;
+using PhaseStep = SquareWaveRenderer::PhaseStep;
+
+// PolyBLEP: the two-sample polynomial stand-in for a band-limited step, the residual added to
+// a naive rising step of height 2 so that its harmonics beyond half the sample rate mostly
+// vanish instead of folding back as audible whistles. `t` is the phase in cycles since the
+// step, in [0, 1). The sample just after the step is corrected by how far the phase advanced
+// into it, the one just before by how far it will advance out of it, so a change of pitch
+// between the two keeps the pair consistent.
+double polyBlep(double t, PhaseStep arrived, PhaseStep leaving) {
+    if (t < arrived.cycles) {
+        const double x = t * arrived.inverse;
+        return x + x - x * x - 1.0;
+    }
+    if (t > 1.0 - leaving.cycles) {
+        const double x = (t - 1.0) * leaving.inverse;
+        return x * x + x + x + 1.0;
+    }
+    return 0.0;
+}
+
+// The band-limited square wave at phase `t`: +1 in the first half cycle and -1 in the second,
+// with the rising step at 0 and the falling step at one half smoothed by PolyBLEP.
+double squareWave(double t, PhaseStep arrived, PhaseStep leaving) {
+    const bool firstHalf = t < 0.5;
+    const double sinceFall = firstHalf ? t + 0.5 : t - 0.5;
+    return (firstHalf ? 1.0 : -1.0) + polyBlep(t, arrived, leaving) -
+           polyBlep(sinceFall, arrived, leaving);
+}
+
+}  // namespace
+
+SquareWaveRenderer::SquareWaveRenderer(SpeakerTimeline& timeline, int sampleRate)
+    : timeline_(timeline),
+      sampleRate_(sampleRate),
+      fadeSamples_(std::max(1, (sampleRate * 3 + 1000) / 2000)),
+      levelPerFadeStep_(static_cast<double>(peakLevel) / fadeSamples_) {}
+
+void SquareWaveRenderer::render(std::span<std::int16_t> out) {
+    std::int16_t* next = out.data();
+    auto left = static_cast<std::int64_t>(out.size());
+    while (left > 0) {
+        const std::int64_t count = std::min(left, applyDueChanges());
+        synthesize(next, count);
+        next += count;
+        left -= count;
+        rendered_ += count;
+    }
+}
+
+std::int64_t SquareWaveRenderer::applyDueChanges() {
+    std::int64_t untilChange = noEnd;
+    while (const std::optional<SpeakerChange> change = timeline_.peek()) {
+        if (!headPlaced_) place(*change);
+        untilChange = firstSampleOf(change->period) - rendered_;
+        if (untilChange > 0) break;
+        begin(*change);
+        timeline_.pop();
+        untilChange = noEnd;
+    }
+    if (toneEnd_ <= rendered_) {
+        // The tone's periods are over and nothing follows it yet: it fades out at its pitch.
+        sounding_ = false;
+        toneEnd_ = noEnd;
+    }
+    return std::min(untilChange, toneEnd_ - rendered_);
+}
+
+void SquareWaveRenderer::place(const SpeakerChange& change) {
+    headPlaced_ = true;
+    const std::int64_t start = firstSampleOf(change.period);
+    const bool late = start < rendered_ && change.periods != 0;
+    const bool afresh = lead_ >= 0 && speakerOff_ && change.periods != 0;
+    if (!late && !afresh) return;
+    // A fresh start waits for the fade-out before it, so silence separates the two sounds.
+    const std::int64_t fadingOut = sounding_ ? 0 : fadeStep_;
+    delay_ += rendered_ + std::max(lead_, fadingOut) - start;
+}
+
+void SquareWaveRenderer::begin(const SpeakerChange& change) {
+    headPlaced_ = false;
+    speakerOff_ = change.divisor == 0;
+    toneEnd_ = change.periods == 0 ? noEnd : firstSampleOf(change.period + change.periods);
+    apply(change.divisor);
+}
+
+std::int64_t SquareWaveRenderer::firstSampleOf(std::int64_t period) const {
+    return delay_ + platform::firstSampleOfPeriod(period, sampleRate_);
+}
+
+bool SquareWaveRenderer::audible(std::uint16_t divisor) const {
+    // Heard only below the limit of hearing and below half the sample rate, where nothing of a
+    // square wave but aliases could be rendered.
+    return divisor != 0 && timerClockHz <= audibleLimitHz * divisor &&
+           2 * timerClockHz < divisor * sampleRate_;
+}
+
+void SquareWaveRenderer::apply(std::uint16_t divisor) {
+    if (!audible(divisor)) {
+        // The wave fades out at the pitch it had.
+        sounding_ = false;
+        return;
+    }
+    const std::int64_t cycleUnits = divisor * sampleRate_;
+    // Out of silence the wave starts in the middle of its high half, so its first sample is
+    // already heard. Within sound it keeps its phase across the change of pitch: the 4000 Hz
+    // ticks and 40 Hz buzzes of a chirp join without a step of their own.
+    phase_ = fadeStep_ == 0 ? cycleUnits / 4 : phase_ * divisor / divisor_;
+    divisor_ = divisor;
+    cycleUnits_ = cycleUnits;
+    cyclesPerUnit_ = 1.0 / static_cast<double>(cycleUnits);
+    step_ = {static_cast<double>(timerClockHz) / static_cast<double>(cycleUnits),
+             static_cast<double>(cycleUnits) / static_cast<double>(timerClockHz)};
+    if (fadeStep_ == 0) arrived_ = step_;
+    sounding_ = true;
+}
+
+void SquareWaveRenderer::synthesize(std::int16_t* out, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (sounding_) {
+            if (fadeStep_ < fadeSamples_) ++fadeStep_;
+        } else if (fadeStep_ == 0) {
+            std::fill(out + i, out + count, std::int16_t{0});
+            return;
+        } else {
+            --fadeStep_;
+        }
+        const double t = static_cast<double>(phase_) * cyclesPerUnit_;
+        const double wave = squareWave(t, arrived_, step_);
+        out[i] = static_cast<std::int16_t>(std::lrint(wave * levelPerFadeStep_ * fadeStep_));
+        phase_ += timerClockHz;
+        if (phase_ >= cycleUnits_) phase_ -= cycleUnits_;
+        arrived_ = step_;
+    }
+}
+
+}  // namespace crescent

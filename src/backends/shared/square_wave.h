@@ -1,0 +1,112 @@
+// The speaker's sound: the timeline of speaker changes rendered as 16-bit mono samples.
+//
+// Sound is pulled, not pushed: the desktop's audio callback and the capture tool both ask for
+// the next block of samples, and the renderer takes from the timeline whatever changes fall
+// inside it. Every change lands on its exact period boundary, however the blocks are cut.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "backends/shared/speaker_timeline.h"
+
+namespace crescent {
+
+class SquareWaveRenderer {
+public:
+    // How far the wave's phase moves from one sample to the next: `cycles` per sample, and its
+    // inverse, the samples per cycle.
+    struct PhaseStep {
+        double cycles = 0;
+        double inverse = 0;
+    };
+
+    // The wave's peak, about 27% of full scale: a square wave carries all the power its peak
+    // allows, and the show's ticks are shrill, so a moderate peak is loud enough.
+    static constexpr int peakLevel = 9000;
+    // A fundamental above this sounds as silence, which is what makes the rests' 66 kHz tone
+    // (divisor 18) a rest: nobody hears it, so it is rendered as exact zeros.
+    static constexpr std::int64_t audibleLimitHz = 20000;
+
+    // `sampleRate` is in samples per second, 8000 to 384000.
+    SquareWaveRenderer(SpeakerTimeline& timeline, int sampleRate);
+
+    // Sample k of the stream (k counted from 0 over all calls) is the sound at time
+    // (k - delaySamples) / sampleRate on the engine's clock, on which period p begins at
+    // p x 2048 / 1193180 seconds. Called from the consuming side only.
+    void setDelay(std::int64_t delaySamples) { delay_ = delaySamples; }
+    std::int64_t delay() const { return delay_; }
+
+    // From now on the timeline arrives while it is heard, from a producer that may fall behind
+    // at any moment (the rule is in `render`): sound that begins out of silence, and a tone
+    // whose start has already passed when it is first seen, begin `leadSamples` after the
+    // sample at which the renderer first sees them, so the changes that follow them have that
+    // long to arrive. Called from the consuming side only.
+    void playLive(std::int64_t leadSamples) { lead_ = leadSamples; }
+
+    // Renders the next `out.size()` samples, consuming every change that falls inside them.
+    // A tone ends on its own once its periods are over, unless the next change begins then,
+    // so what the speaker sounds never depends on when its changes arrive:
+    // - a tone whose start has already passed when it is first seen (its producer fell behind)
+    //   moves the delay so that it starts afresh and whole, after whatever is still fading
+    //   out; what was late becomes a longer silence before it, never a shorter tone;
+    // - a change without a length (the speaker switched off) takes effect at once if late;
+    // - played live, the first change after the speaker was switched off sets the delay anew,
+    //   which takes back whatever the delay had grown by: a pause of the engine's own is no
+    //   tone and has no length to keep.
+    // Never waits and never allocates.
+    void render(std::span<std::int16_t> out);
+
+    std::int64_t samplesRendered() const { return rendered_; }
+
+    // Sound starts and stops with a linear fade of this many samples (1.5 ms), beginning at
+    // the boundary: a fade-in's first sample is already heard, a fade-out's last one is silent.
+    // Out of silence the wave starts a quarter cycle in, in the middle of its high half; from
+    // one pitch to the next it keeps its phase.
+    int fadeSamples() const { return fadeSamples_; }
+
+private:
+    static constexpr std::int64_t noEnd = std::numeric_limits<std::int64_t>::max();
+
+    // The first sample of the stream at which an event of engine period `period` applies.
+    std::int64_t firstSampleOf(std::int64_t period) const;
+    // Applies what is due at the current sample; returns how many samples may follow before
+    // anything else is due.
+    std::int64_t applyDueChanges();
+    // Decides where the change at the head of the timeline starts, moving the delay if the
+    // rule above asks for it.
+    void place(const SpeakerChange& change);
+    void begin(const SpeakerChange& change);
+    void apply(std::uint16_t divisor);
+    bool audible(std::uint16_t divisor) const;
+    void synthesize(std::int16_t* out, std::int64_t count);
+
+    SpeakerTimeline& timeline_;
+    const std::int64_t sampleRate_;
+    const int fadeSamples_;
+    const double levelPerFadeStep_;
+    std::int64_t delay_ = 0;
+    std::int64_t rendered_ = 0;
+    std::int64_t lead_ = -1;        // samples; negative while not played live
+    bool headPlaced_ = false;       // the change at the head of the timeline has its start
+    bool speakerOff_ = true;        // the last change switched the speaker off (or none came yet)
+    std::int64_t toneEnd_ = noEnd;  // the sample at which the sounding tone's periods are over
+
+    // The wave being rendered. Its phase is counted exactly, in units of 1 / (divisor x
+    // sampleRate) of a cycle: each sample advances it by 1193180 units, and it wraps at
+    // cycleUnits_, so a tone can sound for days without losing precision or drifting in pitch.
+    std::uint16_t divisor_ = 0;
+    std::int64_t cycleUnits_ = 1;
+    std::int64_t phase_ = 0;
+    double cyclesPerUnit_ = 1;
+    PhaseStep step_;     // from this sample to the next
+    PhaseStep arrived_;  // from the previous sample to this one, the old pitch's at a change
+
+    // The fade: the gain is fadeStep_ / fadeSamples_, moving one step per sample towards full
+    // while the speaker sounds an audible tone, towards zero otherwise.
+    int fadeStep_ = 0;
+    bool sounding_ = false;
+};
+
+}  // namespace crescent

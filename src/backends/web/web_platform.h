@@ -1,0 +1,103 @@
+// The browser: a canvas for the graphics mode, a text element for the text mode, the page's
+// key events for the keyboard, an AudioWorklet for the speaker and performance.now() for time.
+//
+// The show runs on the page's only thread. Whenever it waits it sleeps (asyncify unwinds it
+// back to the browser), and the page's event handlers, animation frames and audio callbacks
+// run in those gaps, calling the `page...` methods below. Nothing runs at the same time as
+// anything else, so nothing here needs a lock. The speaker's changes go to the page's audio
+// thread, which renders them on its own (speaker_worklet.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "backends/shared/show_pace.h"
+#include "backends/shared/type_ahead.h"
+#include "backends/web/page_clock.h"
+#include "backends/web/text_screen.h"
+
+namespace crescent::web {
+
+using namespace platform;
+
+class WebPlatform final : private Display,
+                          private Keyboard,
+                          private Console,
+                          private Clock,
+                          private Speaker,
+                          private Reporter {
+public:
+    WebPlatform();
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    Platform platform() { return Platform{*this, *this, *this, *this, *this, *this}; }
+
+    // A key went down: `code` is the event's physical key name and `modifierBits` its
+    // PageModifierBits. Returns whether the page should keep the key from the browser.
+    bool pageKeyDown(std::string_view code, int modifierBits);
+
+    // An animation frame is due: the RGBA pixels to put on the canvas, or nothing when the
+    // picture has not changed since the last frame (or the canvas is not shown).
+    const std::uint8_t* pageFrame();
+
+    // The page's audio began running, or it stopped. While it does not run, the speaker's
+    // changes are not handed over.
+    void pageSoundStarted() { soundRunning_ = true; }
+    void pageSoundStopped() { soundRunning_ = false; }
+    // The page was hidden or shown again: while hidden, the show's time stands still, so no
+    // tone starts; the one sounding ends on its own, and the next one sounds whole once the
+    // page is seen again.
+    void pageVisible(bool visible);
+
+private:
+    bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
+    void closeGraphics() override;
+    void invalidate() override { changed_ = true; }
+
+    std::optional<KeyEntry> takeKey() override { return keys_.take(); }
+    bool isExtendedKind() const override { return true; }
+    void awaitKeyPress() override;
+
+    // A page has no redirected streams: both are the console, and output shows on the text
+    // screen.
+    bool inputIsConsole() const override { return true; }
+    bool outputIsConsole() const override { return true; }
+    std::optional<std::uint8_t> readInputByte() override { return std::nullopt; }
+    void writeOutput(std::span<const std::uint8_t> bytes) override { writeTextScreen(bytes); }
+    void writeTextScreen(std::span<const std::uint8_t> bytes) override;
+
+    void spend(std::int64_t nanoseconds) override;
+    std::int64_t nowPeriod() const override;
+    void sleepUntilPeriod(std::int64_t period) override;
+
+    void change(const SpeakerChange& change) override;
+
+    // A page has no signals to stop it and no window to close: nothing is ever reported.
+    Reports reports() const override { return {}; }
+
+    // Nanoseconds since the platform was made, on the page's monotonic clock.
+    std::int64_t now() const;
+    // Sleeps, letting the page run, until `deadline` or until `done` holds.
+    void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
+    void sleepFor(std::int64_t nanoseconds);
+
+    PageClock clock_;
+    std::int64_t lastYield_ = 0;
+    realtime::ShowPace pace_;
+    realtime::TypeAhead keys_;
+    TextScreen text_;
+
+    const PixelBytes* pixels_ = nullptr;
+    const PaletteColours* palette_ = nullptr;
+    bool changed_ = false;
+    std::array<std::uint32_t, pixelCount> rgba_{};
+
+    bool soundRunning_ = false;
+};
+
+}  // namespace crescent::web

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "show/scenes.h"
 #include "backends/shared/speaker_timeline.h"
 #include "backends/shared/square_wave.h"
+#include "show/scenes.h"
 #include "test_machine.h"
 
 namespace crescent::bench {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_child.h"
 #include "backends/desktop/command_line.h"
+#include "desktop_child.h"
 
 namespace crescent::desktop {
 namespace {

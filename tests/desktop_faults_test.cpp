@@ -24,9 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include "desktop_child.h"
-#include "devices/tone_engine.h"
-#include "failure/run_failure.h"
 #include "backends/desktop/audio_output.h"
 #include "backends/desktop/desktop_platform.h"
 #include "backends/desktop/event_pump.h"
@@ -35,6 +32,9 @@
 #include "backends/desktop/window.h"
 #include "backends/headless/headless_platform.h"
 #include "backends/shared/type_ahead.h"
+#include "desktop_child.h"
+#include "devices/tone_engine.h"
+#include "failure/run_failure.h"
 #include "program/exit_policy.h"
 #include "program/start_program.h"
 #include "show/machine.h"

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/colour_widening.h"
 #include "backends/desktop/picture_changes.h"
 #include "backends/desktop/picture_layout.h"
 #include "backends/desktop/renderer_choice.h"
 #include "backends/desktop/sharp_scaler.h"
+#include "platform/colour_widening.h"
 #include "show_frames.h"
 
 namespace crescent::desktop {

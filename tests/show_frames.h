@@ -6,8 +6,8 @@
 #include <functional>
 #include <string_view>
 
-#include "failure/run_failure.h"
 #include "backends/headless/headless_platform.h"
+#include "failure/run_failure.h"
 #include "program/start_program.h"
 #include "show/show_observer.h"
 

@@ -24,8 +24,8 @@
 #include <new>
 #include <string_view>
 
-#include "failure/run_failure.h"
 #include "backends/headless/headless_platform.h"
+#include "failure/run_failure.h"
 #include "program/start_program.h"
 #include "screen/fill.h"
 #include "show/machine.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/tone_engine.h"
 #include "backends/shared/show_pace.h"
+#include "devices/tone_engine.h"
 #include "platform/time_units.h"
 
 namespace crescent {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "backends/headless/headless_platform.h"
 #include "capture/capture_error.h"
 #include "capture/interruption.h"
 #include "capture/picture_files.h"
@@ -12,7 +13,6 @@
 #include "capture/video_recorder.h"
 #include "devices/tone_engine.h"
 #include "failure/run_failure.h"
-#include "backends/headless/headless_platform.h"
 #include "program/start_program.h"
 #include "show/machine.h"
 #include "show/show_observer.h"

@@ -11,13 +11,13 @@
 #include <ostream>
 #include <string_view>
 
+#include "backends/headless/headless_platform.h"
 #include "capture/encoding_pipeline.h"
 #include "capture/pending_file.h"
 #include "capture/picture.h"
 #include "capture/progress_report.h"
 #include "capture/run_sound.h"
 #include "capture/video_format.h"
-#include "backends/headless/headless_platform.h"
 #include "platform/time_units.h"
 
 namespace crescent::capture {

@@ -13,9 +13,9 @@
 #include "backends/desktop/terminal.h"
 #include "backends/desktop/wall_clock.h"
 #include "backends/desktop/window.h"
-#include "platform/platform.h"
 #include "backends/shared/show_pace.h"
 #include "backends/shared/type_ahead.h"
+#include "platform/platform.h"
 
 namespace crescent::desktop {
 

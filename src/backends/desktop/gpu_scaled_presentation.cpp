@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/colour_widening.h"
 #include "backends/desktop/picture_layout.h"
+#include "platform/colour_widening.h"
 
 namespace crescent::desktop {
 

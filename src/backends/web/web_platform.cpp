@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/colour_widening.h"
-#include "platform/time_units.h"
 #include "backends/web/page_bridge.h"
 #include "backends/web/page_keys.h"
+#include "platform/colour_widening.h"
+#include "platform/time_units.h"
 
 namespace crescent::web {
 

@@ -14,11 +14,11 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/platform.h"
 #include "backends/shared/show_pace.h"
 #include "backends/shared/type_ahead.h"
 #include "backends/web/page_clock.h"
 #include "backends/web/text_screen.h"
+#include "platform/platform.h"
 
 namespace crescent::web {
 

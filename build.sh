@@ -23,6 +23,8 @@ command -v npm >/dev/null || web_packages+=(npm)
 case "$what" in
 test)
     packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux imagemagick sox clang libclang-rt-14-dev)
+    # The checks of form: the C++ formatter.
+    packages+=(clang-format)
     # What checks the installed files and the Debian package.
     packages+=(desktop-file-utils appstream man-db file)
     packages+=("${web_packages[@]}" chromium)
@@ -75,6 +77,9 @@ serve)
     exec node tools/web/serve.mjs build-web/site 8080
     ;;
 esac
+
+# The test command starts with the checks that take seconds: the C++ files' format.
+[ "$what" = test ] && tests/checks/format.sh
 
 # The test command treats every warning in our own code as an error.
 werror=OFF

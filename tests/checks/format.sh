@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Fails when a C++ file of ours is not as clang-format, with the root .clang-format, would
+# leave it, and names each place. To format the tree:
+#   tests/checks/format.sh --fix
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+mode=(--dry-run --Werror)
+[ "${1:-}" = --fix ] && mode=(-i)
+find src tools tests bench -name node_modules -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format "${mode[@]}" || {
+    echo "format check: the files above are not formatted; tests/checks/format.sh --fix formats them" >&2
+    exit 1
+}

@@ -23,8 +23,8 @@ command -v npm >/dev/null || web_packages+=(npm)
 case "$what" in
 test)
     packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux imagemagick sox clang libclang-rt-14-dev)
-    # The checks of form: the C++ formatter.
-    packages+=(clang-format)
+    # The checks of form: the C++ formatter and linter.
+    packages+=(clang-format clang-tidy)
     # What checks the installed files and the Debian package.
     packages+=(desktop-file-utils appstream man-db file)
     packages+=("${web_packages[@]}" chromium)
@@ -85,7 +85,9 @@ esac
 werror=OFF
 [ "$what" = test ] && werror=ON
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_WERROR=$werror \
-    -DCRESCENT_DESKTOP=ON -DCRESCENT_TESTS=ON -DCRESCENT_BENCHMARKS=ON >/dev/null
+    -DCRESCENT_DESKTOP=ON -DCRESCENT_TESTS=ON -DCRESCENT_BENCHMARKS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+# clang-tidy needs only the configured build's list of compile commands.
+[ "$what" = test ] && tests/checks/tidy.sh build "$jobs"
 cmake --build build -j"$jobs"
 
 case "$what" in

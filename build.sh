@@ -94,6 +94,8 @@ case "$what" in
 run) exec ./build/src/crescent ;;
 test)
     ctest --test-dir build --output-on-failure -j"$jobs"
+    # The tests whose code crosses threads, under ThreadSanitizer.
+    tests/checks/thread_sanitizer.sh "$jobs"
     # Again under AddressSanitizer and UndefinedBehaviorSanitizer: every test but the desktop's,
     # and a capture of two repetitions of the show.
     cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_SANITIZE=ON -DCRESCENT_WERROR=ON \

@@ -78,8 +78,13 @@ serve)
     ;;
 esac
 
-# The test command starts with the checks that take seconds: the C++ files' format.
-[ "$what" = test ] && tests/checks/format.sh
+# The test command starts with the checks that take seconds: the C++ files' format, and the lint
+# of the page's scripts (with the page's test tools, which bring the linter).
+if [ "$what" = test ]; then
+    tests/checks/format.sh
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    tests/checks/page_lint.sh
+fi
 
 # The test command treats every warning in our own code as an error.
 werror=OFF
@@ -111,7 +116,6 @@ test)
     # Node.js, then the page itself in headless Chromium.
     build_web ON
     ctest --test-dir build-web --output-on-failure -j"$jobs"
-    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
     node --test tests/web/page_test.mjs
     ;;
 bench) exec ./build/bench/crescent_bench ;;

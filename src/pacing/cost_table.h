@@ -1,4 +1,4 @@
-// The pace of the show: what each operation would have cost on a nominal classic PC.
+// The pace of the show: what each operation would cost on the nominal PC it is written for.
 //
 // On a modern machine the whole show, tones aside, takes milliseconds. Every service charges
 // its cost after doing its work, so the desktop can hold the show back to a watchable speed

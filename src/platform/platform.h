@@ -87,7 +87,7 @@ public:
 class Clock {
 public:
     virtual ~Clock() = default;
-    // The work just done would have taken `nanoseconds` on the nominal classic PC. The clock
+    // The work just done would have taken `nanoseconds` on the nominal PC. The clock
     // advances by it (headless) or holds the show back until the wall clock has caught up
     // (desktop), presenting frames and reading events meanwhile; it holds nothing back while
     // anything is reported.

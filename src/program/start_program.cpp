@@ -20,8 +20,8 @@ namespace {
 constexpr std::int64_t promptPause = 200 * 1000 * cost::microsecond;
 
 StartupSnapshot takeStock(Machine& machine) {
-    // The old start-up checked the operating system's version, gave spare memory back and
-    // installed divide, overflow and critical-error handlers. A process has none of these to
+    // On the PC, start-up checks the operating system's version, gives spare memory back and
+    // installs divide, overflow and critical-error handlers. A process has none of these to
     // check or take over: faults of ours are C++ exceptions, and the platform restores the
     // terminal it changed when it goes. The tone queue's storage came with the machine. What
     // carries over is below.

@@ -13,7 +13,7 @@ export default [
             'prefer-const': 'error',
         },
     },
-    // The page's own scripts are classic scripts; the emscripten module they start is a global.
+    // The page's own scripts are plain scripts, not modules; the emscripten module they start is a global.
     {
         files: ['src/backends/web/page/page.js'],
         languageOptions: {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whole-process figures of the running program, for the README, all on one Xvfb display with
+# Whole-process figures of the running program, for docs/performance.md, on one Xvfb display with
 # the openbox window manager and SDL's dummy audio driver, in one run:
 #   - the CPU time of `crescent` over the wall time during the fan (goal: at most half of what
 #     ffplay takes to play the same frames in a window of the same size), and while the chirps

@@ -28,10 +28,10 @@ struct Comparison {
     Measure measure = Measure::wallTime;
 };
 
-// The console output as usual, and at the end the comparison table in Markdown, ready for the
-// README. Times are wall time per iteration (the timed part only, where a benchmark times its
-// iterations itself), or process time where the row says so, the median of the repetitions
-// where there are any.
+// The console output as usual, and at the end the comparison table in Markdown, ready for
+// docs/performance.md. Times are wall time per iteration (the timed part only, where a benchmark
+// times its iterations itself), or process time where the row says so, the median of the
+// repetitions where there are any.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     explicit SummaryReporter(std::vector<Comparison> comparisons)

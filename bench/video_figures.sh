@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The capture tool's video figures, for the README, side by side in one run:
+# The capture tool's video figures, for docs/performance.md, side by side in one run:
 #   - the chirps (`--key 1=32 --key 2=32 --key 3=32`, 85.5 s of show) straight to MP4, against
 #     the two-step route of a Y4M capture and the ffmpeg command the README gave before
 #     (goal: at most 0.8 times its time); the route again with ffmpeg held to the threads the

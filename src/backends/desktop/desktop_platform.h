@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "backends/desktop/audio_output.h"
 #include "backends/desktop/input_stream.h"
@@ -13,9 +12,9 @@
 #include "backends/desktop/terminal.h"
 #include "backends/desktop/wall_clock.h"
 #include "backends/desktop/window.h"
-#include "platform/platform.h"
-#include "backends/shared/show_pace.h"
+#include "backends/shared/real_time_clock.h"
 #include "backends/shared/type_ahead.h"
+#include "platform/platform.h"
 
 namespace crescent::desktop {
 
@@ -24,16 +23,16 @@ using namespace platform;
 class DesktopPlatform final : private Display,
                               private Keyboard,
                               private Console,
-                              private Clock,
                               private Speaker,
-                              private Reporter {
+                              private Reporter,
+                              private realtime::RealTimeHost {
 public:
     explicit DesktopPlatform(const StartOptions& options = {});
     ~DesktopPlatform() override;
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
-    Platform platform() { return Platform{*this, *this, *this, *this, *this, *this}; }
+    Platform platform() { return Platform{*this, *this, *this, showClock_, *this, *this}; }
 
 private:
     bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
@@ -50,20 +49,17 @@ private:
     void writeOutput(std::span<const std::uint8_t> bytes) override { output_.write(bytes); }
     void writeTextScreen(std::span<const std::uint8_t> bytes) override;
 
-    void spend(std::int64_t nanoseconds) override;
-    std::int64_t nowPeriod() const override;
-    void sleepUntilPeriod(std::int64_t period) override;
-
     void change(const SpeakerChange& change) override { audio_.change(change); }
 
     Reports reports() const override;
 
-    // Reads the window's events when they are due and presents a waiting change when the
-    // display's refresh is; a stop signal silences the sound at once.
-    void keepAlive(std::int64_t now);
-    // Keeps alive, sleeping between, until the wall clock reaches `deadline` or `done` holds.
-    // Once anything is reported nothing waits any more: the program has it to answer.
-    void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
+    // The host of the show's clock: the wall clock; reads the window's events when they are
+    // due and presents a waiting change when the display's refresh is; a stop signal silences
+    // the sound at once.
+    std::int64_t now() const override { return clock_.nanoseconds(); }
+    void keepAlive(std::int64_t now) override;
+    void sleepUntil(std::int64_t wake) override;
+    bool reported() const override { return reports().any(); }
 
     // Declared first, so it is made first and goes last: the signal handlers and SDL itself.
     struct Session {
@@ -78,7 +74,7 @@ private:
     const bool inputIsConsole_ = terminal_.inputIsTerminal() || inputIsNullDevice();
     OutputStream output_;
     WallClock clock_;
-    realtime::ShowPace pace_;
+    realtime::RealTimeClock showClock_{*this};
     realtime::TypeAhead keys_;
     Window window_;
     AudioOutput audio_;

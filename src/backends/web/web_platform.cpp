@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
-#include "platform/colour_widening.h"
-#include "platform/time_units.h"
 #include "backends/web/page_bridge.h"
 #include "backends/web/page_keys.h"
+#include "platform/colour_widening.h"
 
 namespace crescent::web {
 
@@ -20,7 +18,6 @@ namespace {
 constexpr std::int64_t yieldInterval = 8'000'000;  // ns
 // A long wait is slept in steps of at most this, so that what it waits for is seen promptly.
 constexpr std::int64_t longestSleep = 20'000'000;  // ns
-constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
 }  // namespace
 
@@ -49,9 +46,9 @@ const std::uint8_t* WebPlatform::pageFrame() {
 
 void WebPlatform::pageVisible(bool visible) {
     if (visible) {
-        clock_.shown(emscripten_get_now());
+        showClock_.release(realtime::HoldReason::hidden);
     } else {
-        clock_.hidden(emscripten_get_now());
+        showClock_.hold(realtime::HoldReason::hidden);
     }
 }
 
@@ -77,32 +74,13 @@ void WebPlatform::closeGraphics() {
 
 void WebPlatform::awaitKeyPress() {
     keys_.clear();
-    waitUntil(never, [this] { return !keys_.empty(); });
+    showClock_.waitFor([this] { return !keys_.empty(); });
     keys_.clear();
-    pace_.waited(now());
 }
 
 void WebPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
     text_.write(bytes);
     crescent_page_show_text(text_.utf8().c_str());
-}
-
-void WebPlatform::spend(std::int64_t nanoseconds) {
-    const std::int64_t current = now();
-    const std::int64_t resumeAt = pace_.spend(nanoseconds, current);
-    if (resumeAt > current) {
-        waitUntil(resumeAt, [] { return false; });
-    } else if (current - lastYield_ >= yieldInterval) {
-        sleepFor(0);
-    }
-}
-
-std::int64_t WebPlatform::nowPeriod() const {
-    return periodAt(pace_.time());
-}
-
-void WebPlatform::sleepUntilPeriod(std::int64_t period) {
-    waitUntil(pace_.reach(startOfPeriod(period), now()), [] { return false; });
 }
 
 void WebPlatform::change(const SpeakerChange& change) {
@@ -112,12 +90,12 @@ void WebPlatform::change(const SpeakerChange& change) {
     }
 }
 
-void WebPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
-    for (;;) {
-        const std::int64_t current = now();
-        if (current >= deadline || done()) return;
-        sleepFor(std::min(deadline - current, longestSleep));
-    }
+void WebPlatform::keepAlive(std::int64_t now) {
+    if (now - lastYield_ >= yieldInterval) sleepFor(0);
+}
+
+void WebPlatform::sleepUntil(std::int64_t wake) {
+    sleepFor(std::min(wake - now(), longestSleep));
 }
 
 void WebPlatform::sleepFor(std::int64_t nanoseconds) {

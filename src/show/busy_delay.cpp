@@ -1,6 +1,9 @@
 #include "show/busy_delay.h"
+#include "show/scene_table.h"
 
 namespace crescent {
+
+static_assert(isShowFile(__FILE__));
 
 void busyDelay(Machine& machine, float count) {
     const float end = countedRealLoop(count);

@@ -6,6 +6,8 @@
 
 namespace crescent {
 
+static_assert(isShowFile(__FILE__));
+
 namespace {
 
 constexpr std::int16_t tickHz = 4000;
@@ -35,7 +37,7 @@ void cricketChirps(Machine& machine) {
             // The poll comes while the last rests queued are still playing; a key restarts
             // the show and leaves them to play out in silence.
             if (checkKeys(machine) == KeyCheck::skip) {
-                reachCheckpoint(machine, "chirps");
+                reachCheckpoint(machine, Checkpoint::chirps);
                 return;
             }
             playPass(machine.tones);
@@ -44,7 +46,7 @@ void cricketChirps(Machine& machine) {
             floorOf(static_cast<double>(nextRandom(machine.random)) * 20.0f + 5.0f);
         playTone(machine.tones, rest, static_cast<float>(ticks));
     }
-    reachCheckpoint(machine, "chirps");
+    reachCheckpoint(machine, Checkpoint::chirps);
 }
 
 }  // namespace crescent

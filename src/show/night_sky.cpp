@@ -9,6 +9,8 @@
 
 namespace crescent {
 
+static_assert(isShowFile(__FILE__));
+
 namespace {
 
 double random(Machine& machine) {
@@ -80,11 +82,11 @@ void nightSky(Machine& machine) {
         setPaletteEntry(screen, static_cast<std::int16_t>(i),
                         product32(i, 65536) + product32(i, 256));
     drawMoon(screen);
-    reachCheckpoint(machine, "moon");
+    reachCheckpoint(machine, Checkpoint::moon);
     pitCraters(machine);
     smooth(screen);
     scatterStars(machine);
-    reachCheckpoint(machine, "sky");
+    reachCheckpoint(machine, Checkpoint::sky);
 }
 
 }  // namespace crescent

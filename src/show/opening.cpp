@@ -13,6 +13,8 @@
 
 namespace crescent {
 
+static_assert(isShowFile(__FILE__));
+
 namespace {
 constexpr int barCount = 191;
 
@@ -50,11 +52,11 @@ void opening(Machine& machine) {
         setForeground(screen, i);
         printText(screen, bar);
     }
-    reachCheckpoint(machine, "bars");
+    reachCheckpoint(machine, Checkpoint::bars);
     if (!skipped) busyDelay(machine, 2000);
 
     for (std::int16_t i = 0; i <= 191; ++i) drawLine(screen, Point{0, i}, Point{319, i}, i);
-    reachCheckpoint(machine, "backdrop");
+    reachCheckpoint(machine, Checkpoint::backdrop);
 }
 
 }  // namespace crescent

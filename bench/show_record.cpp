@@ -1,7 +1,7 @@
 #include "show_record.h"
 
-#include "failure/run_failure.h"
 #include "backends/headless/headless_platform.h"
+#include "failure/run_failure.h"
 #include "program/start_program.h"
 #include "show/machine.h"
 #include "show/scene_table.h"

@@ -7,7 +7,7 @@
 #include "screen/palette.h"
 #include "screen/text.h"
 #include "screen_state.h"
-#include "test_machine.h"
+#include "test_screen.h"
 
 namespace crescent {
 namespace {
@@ -18,7 +18,7 @@ using testing::failureOf;
 using testing::isIllegalFunctionCall;
 using testing::samePicture;
 using testing::ScreenState;
-using testing::TestMachine;
+using testing::TestScreen;
 
 // Leaves a mark on every part of the screen state.
 void scribble(Screen& screen) {
@@ -41,14 +41,14 @@ bool allBlank(const Screen& screen) {
 }
 
 TEST(ScreenModes, TheProgramStartsInTheEightyColumnTextMode) {
-    TestMachine test;
+    TestScreen test;
     EXPECT_EQ(test.screen.mode, ScreenMode::text);
     EXPECT_EQ(test.screen.columns, 80);
     EXPECT_FALSE(test.headless.graphicsOpen());
 }
 
 TEST(ScreenModes, GraphicsModeOpensTheDisplayBlackWithTheDefaultPalette) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     scribble(screen);
     screen.clipRect = ClipRect{5, 6, 7, 8};
@@ -77,7 +77,7 @@ TEST(ScreenModes, GraphicsModeOpensTheDisplayBlackWithTheDefaultPalette) {
 
 TEST(ScreenModes, SelectingTheModeInForceChangesNothing) {
     for (const std::int16_t mode : {13, 0}) {
-        TestMachine test;
+        TestScreen test;
         Screen& screen = test.screen;
         setScreenMode(screen, 13);
         if (mode == 0) setScreenMode(screen, 0);
@@ -94,7 +94,7 @@ TEST(ScreenModes, SelectingTheModeInForceChangesNothing) {
 }
 
 TEST(ScreenModes, ADisplayThatCannotShowTheGraphicsModeFailsAndChangesNothing) {
-    TestMachine test(headless::HeadlessPlatform::Options{.displayAvailable = false});
+    TestScreen test(headless::HeadlessPlatform::Options{.displayAvailable = false});
     Screen& screen = test.screen;
     scribble(screen);
     const ScreenState before(screen);
@@ -111,7 +111,7 @@ TEST(ScreenModes, ADisplayThatCannotShowTheGraphicsModeFailsAndChangesNothing) {
 TEST(ScreenModes, ModesOtherThanTextAndGraphicsFail) {
     const std::int16_t modes[] = {-32768, -1, 1, 2, 3, 7, 12, 14, 19, 255, 256, 269, 32767};
     for (const ScreenMode start : {ScreenMode::text, ScreenMode::graphics}) {
-        TestMachine test;
+        TestScreen test;
         Screen& screen = test.screen;
         if (start == ScreenMode::graphics) setScreenMode(screen, 13);
         scribble(screen);
@@ -124,7 +124,7 @@ TEST(ScreenModes, ModesOtherThanTextAndGraphicsFail) {
 }
 
 TEST(ScreenModes, TextModeFromGraphicsIsFortyColumnsThenWidthEightyGivesEighty) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     scribble(screen);
@@ -160,7 +160,7 @@ TEST(TextWidth, TheWidthInForceChangesNothingAndTheOtherClearsTheScreen) {
         bool clears;
     } cases[] = {{80, 80, false}, {80, 40, true}, {40, 40, false}, {40, 80, true}};
     for (const auto& c : cases) {
-        TestMachine test;
+        TestScreen test;
         Screen& screen = test.screen;
         if (c.from == 40) {
             setScreenMode(screen, 13);
@@ -181,7 +181,7 @@ TEST(TextWidth, TheWidthInForceChangesNothingAndTheOtherClearsTheScreen) {
 }
 
 TEST(TextWidth, WidthsOtherThanFortyAndEightyFail) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     scribble(screen);
     const ScreenState before(screen);
@@ -192,7 +192,7 @@ TEST(TextWidth, WidthsOtherThanFortyAndEightyFail) {
 }
 
 TEST(TextWidth, TheGraphicsModeKeepsItsFortyColumns) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     scribble(screen);
@@ -206,7 +206,7 @@ TEST(TextWidth, TheGraphicsModeKeepsItsFortyColumns) {
 }
 
 TEST(ClearScreen, AllPixelsBecomeZeroAndShowWhateverColourEntryZeroHas) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     scribble(screen);

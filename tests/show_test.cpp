@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "failure/run_failure.h"
 #include "backends/headless/headless_platform.h"
+#include "failure/run_failure.h"
 #include "program/start_program.h"
 #include "show/exit_path.h"
 #include "show/machine.h"

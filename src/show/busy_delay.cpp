@@ -1,4 +1,5 @@
 #include "show/busy_delay.h"
+
 #include "show/scene_table.h"
 
 namespace crescent {

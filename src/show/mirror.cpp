@@ -16,7 +16,7 @@ static_assert(isShowFile(__FILE__));
 namespace {
 
 constexpr Checkpoint pictureCheckpoints[] = {Checkpoint::mirror1, Checkpoint::mirror2,
-                                              Checkpoint::mirror3};
+                                             Checkpoint::mirror3};
 
 // A product of the random single and a single constant, kept as a single.
 float randomTimes(Machine& machine, float scale) {

@@ -48,7 +48,8 @@ public:
         if (moment) moment(name);
         stopOnFailure();
         // A repetition ends with its chirps, whether they ran out or a key cut them short.
-        if (name == checkpointName(Checkpoint::chirps) && ++repetitionsEnded_ == options_.repetitions) endProgram();
+        const bool repetitionEnded = name == checkpointName(Checkpoint::chirps);
+        if (repetitionEnded && ++repetitionsEnded_ == options_.repetitions) endProgram();
     }
 
     // A capture of a show that failed is not a capture of the show: the run reports it.

@@ -1,5 +1,6 @@
 #include "show/busy_delay.h"
 
+#include "devices/counted_loop.h"
 #include "show/scene_table.h"
 
 namespace crescent {

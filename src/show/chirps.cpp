@@ -1,4 +1,5 @@
-#include "devices/numbers.h"
+#include "devices/random_sequence.h"
+#include "devices/rounding.h"
 #include "devices/tone_engine.h"
 #include "show/check_keys.h"
 #include "show/checkpoint.h"

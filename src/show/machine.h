@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "devices/numbers.h"
+#include "devices/random_sequence.h"
 #include "devices/tone_engine.h"
 #include "failure/leave_check.h"
 #include "pacing/pacer.h"

@@ -1,4 +1,5 @@
-#include "devices/numbers.h"
+#include "devices/random_sequence.h"
+#include "devices/rounding.h"
 #include "screen/circle.h"
 #include "screen/line.h"
 #include "screen/modes.h"

@@ -1,4 +1,6 @@
-#include "devices/numbers.h"
+#include "devices/random_sequence.h"
+#include "devices/rounding.h"
+#include "devices/wrapping_product.h"
 #include "screen/circle.h"
 #include "screen/fill.h"
 #include "screen/modes.h"

@@ -1,7 +1,8 @@
 #include <array>
 #include <string_view>
 
-#include "devices/numbers.h"
+#include "devices/rounding.h"
+#include "devices/wrapping_product.h"
 #include "screen/line.h"
 #include "screen/modes.h"
 #include "screen/palette.h"

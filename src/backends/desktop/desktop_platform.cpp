@@ -43,7 +43,8 @@ DesktopPlatform::~DesktopPlatform() {
     Terminal::restore();
 }
 
-bool DesktopPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
+bool DesktopPlatform::openGraphics(const platform::PixelBytes& pixels,
+                                   const platform::PaletteColours& palette) {
     if (window_.open(pixels, palette)) return true;
     // The show reports the failure as the PC would; this line says what really went wrong.
     std::fprintf(stderr, "crescent: %s\n", window_.failure().c_str());
@@ -83,10 +84,10 @@ void DesktopPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
     output_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-Reports DesktopPlatform::reports() const {
-    return Reports{.stopAsked = stopRequested(),
-                   .windowClosed = closeRequested_,
-                   .displayLost = displayLost()};
+platform::Reports DesktopPlatform::reports() const {
+    return platform::Reports{.stopAsked = stopRequested(),
+                             .windowClosed = closeRequested_,
+                             .displayLost = displayLost()};
 }
 
 void DesktopPlatform::keepAlive(std::int64_t now) {

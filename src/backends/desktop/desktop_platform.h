@@ -18,13 +18,11 @@
 
 namespace crescent::desktop {
 
-using namespace platform;
-
-class DesktopPlatform final : private Display,
-                              private Keyboard,
-                              private Console,
-                              private Speaker,
-                              private Reporter,
+class DesktopPlatform final : private platform::Display,
+                              private platform::Keyboard,
+                              private platform::Console,
+                              private platform::Speaker,
+                              private platform::Reporter,
                               private realtime::RealTimeHost {
 public:
     explicit DesktopPlatform(const StartOptions& options = {});
@@ -32,14 +30,17 @@ public:
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
-    Platform platform() { return Platform{*this, *this, *this, showClock_, *this, *this}; }
+    platform::Platform platform() {
+        return platform::Platform{*this, *this, *this, showClock_, *this, *this};
+    }
 
 private:
-    bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
+    bool openGraphics(const platform::PixelBytes& pixels,
+                      const platform::PaletteColours& palette) override;
     void closeGraphics() override;
     void invalidate() override { window_.invalidate(); }
 
-    std::optional<KeyEntry> takeKey() override { return keys_.take(); }
+    std::optional<platform::KeyEntry> takeKey() override { return keys_.take(); }
     bool isExtendedKind() const override { return true; }
     void awaitKeyPress() override;
 
@@ -49,9 +50,9 @@ private:
     void writeOutput(std::span<const std::uint8_t> bytes) override { output_.write(bytes); }
     void writeTextScreen(std::span<const std::uint8_t> bytes) override;
 
-    void change(const SpeakerChange& change) override { audio_.change(change); }
+    void change(const platform::SpeakerChange& change) override { audio_.change(change); }
 
-    Reports reports() const override;
+    platform::Reports reports() const override;
 
     // The host of the show's clock: the wall clock; reads the window's events when they are
     // due and presents a waiting change when the display's refresh is; a stop signal silences

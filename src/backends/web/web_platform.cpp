@@ -30,7 +30,7 @@ std::int64_t WebPlatform::now() const {
 bool WebPlatform::pageKeyDown(std::string_view code, int modifierBits) {
     const std::optional<KeyPosition> position = keyPositionOf(code);
     if (!position || leftToBrowser(*position, modifierBits)) return false;
-    if (const std::optional<KeyEntry> entry =
+    if (const std::optional<platform::KeyEntry> entry =
             realtime::pcKeyEntry(*position, keyModifiersOf(modifierBits))) {
         keys_.type(*entry);
     }
@@ -39,7 +39,8 @@ bool WebPlatform::pageKeyDown(std::string_view code, int modifierBits) {
 
 const std::uint8_t* WebPlatform::pageFrame() {
     if (pixels_ == nullptr || !changed_) return nullptr;
-    convertPixels<rgbaWordOf>(*pixels_, *palette_, rgba_.data(), screenWidth * 4);
+    convertPixels<platform::rgbaWordOf>(*pixels_, *palette_, rgba_.data(),
+                                        platform::screenWidth * 4);
     changed_ = false;
     return reinterpret_cast<const std::uint8_t*>(rgba_.data());
 }
@@ -52,7 +53,8 @@ void WebPlatform::pageVisible(bool visible) {
     }
 }
 
-bool WebPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
+bool WebPlatform::openGraphics(const platform::PixelBytes& pixels,
+                               const platform::PaletteColours& palette) {
     if (crescent_page_open_graphics() == 0) {
         // The show reports the failure as the PC would; this line, in the browser's console,
         // says what really went wrong.
@@ -79,11 +81,11 @@ void WebPlatform::awaitKeyPress() {
 }
 
 void WebPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
-    text_.write(bytes);
-    crescent_page_show_text(text_.utf8().c_str());
+    terminal_.write(bytes);
+    crescent_page_show_text(terminal_.utf8().c_str());
 }
 
-void WebPlatform::change(const SpeakerChange& change) {
+void WebPlatform::change(const platform::SpeakerChange& change) {
     if (soundRunning_) {
         crescent_page_speaker_change(static_cast<double>(change.period), change.divisor,
                                      change.periods);

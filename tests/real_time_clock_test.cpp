@@ -9,7 +9,7 @@
 
 #include "platform/time_units.h"
 
-namespace crescent::realtime {
+namespace crescent::shared {
 namespace {
 
 constexpr std::int64_t ms = 1'000'000;
@@ -127,4 +127,4 @@ TEST(RealTimeClock, AWaitForSomethingTakesItsTimeForTheShow) {
 }
 
 }  // namespace
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

@@ -80,7 +80,7 @@ std::optional<std::uint8_t> DesktopPlatform::readInputByte() {
 }
 
 void DesktopPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
-    const std::string text = realtime::cp437ToUtf8(bytes);
+    const std::string text = shared::cp437ToUtf8(bytes);
     output_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 

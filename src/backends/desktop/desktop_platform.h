@@ -23,7 +23,7 @@ class DesktopPlatform final : private platform::Display,
                               private platform::Console,
                               private platform::Speaker,
                               private platform::Reporter,
-                              private realtime::RealTimeHost {
+                              private shared::RealTimeHost {
 public:
     explicit DesktopPlatform(const StartOptions& options = {});
     ~DesktopPlatform() override;
@@ -75,8 +75,8 @@ private:
     const bool inputIsConsole_ = terminal_.inputIsTerminal() || inputIsNullDevice();
     OutputStream output_;
     WallClock clock_;
-    realtime::RealTimeClock showClock_{*this};
-    realtime::TypeAhead keys_;
+    shared::RealTimeClock showClock_{*this};
+    shared::TypeAhead keys_;
     Window window_;
     AudioOutput audio_;
     std::int64_t nextPump_ = 0;

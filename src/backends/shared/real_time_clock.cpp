@@ -2,7 +2,7 @@
 
 #include "platform/time_units.h"
 
-namespace crescent::realtime {
+namespace crescent::shared {
 
 void RealTimeClock::spend(std::int64_t nanoseconds) {
     waitUntil(pace_.spend(nanoseconds, wallTime()), [] { return false; });
@@ -53,4 +53,4 @@ void RealTimeClock::waitUntil(std::int64_t deadline, const std::function<bool()>
     }
 }
 
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

@@ -10,7 +10,7 @@
 #include "backends/shared/show_pace.h"
 #include "platform/platform.h"
 
-namespace crescent::realtime {
+namespace crescent::shared {
 
 // What a backend does for the clock. Every method is called on the show's thread.
 class RealTimeHost {
@@ -74,4 +74,4 @@ private:
     std::int64_t heldFor_ = 0;    // ns, every hold before the current one
 };
 
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

@@ -50,7 +50,7 @@ std::string PageTerminal::utf8() const {
         const auto end = std::find_if(line.rbegin(), line.rend(), [](std::uint8_t c) {
                              return c != ' ';
                          }).base();
-        text += realtime::cp437ToUtf8({line.begin(), end});
+        text += shared::cp437ToUtf8({line.begin(), end});
         if (r < rows - 1) text += '\n';
     }
     return text;

@@ -31,7 +31,7 @@ bool WebPlatform::pageKeyDown(std::string_view code, int modifierBits) {
     const std::optional<KeyPosition> position = keyPositionOf(code);
     if (!position || leftToBrowser(*position, modifierBits)) return false;
     if (const std::optional<platform::KeyEntry> entry =
-            realtime::pcKeyEntry(*position, keyModifiersOf(modifierBits))) {
+            shared::pcKeyEntry(*position, keyModifiersOf(modifierBits))) {
         keys_.type(*entry);
     }
     return true;
@@ -47,9 +47,9 @@ const std::uint8_t* WebPlatform::pageFrame() {
 
 void WebPlatform::pageVisible(bool visible) {
     if (visible) {
-        showClock_.release(realtime::HoldReason::hidden);
+        showClock_.release(shared::HoldReason::hidden);
     } else {
-        showClock_.hold(realtime::HoldReason::hidden);
+        showClock_.hold(shared::HoldReason::hidden);
     }
 }
 

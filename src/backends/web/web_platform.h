@@ -26,7 +26,7 @@ class WebPlatform final : private platform::Display,
                           private platform::Console,
                           private platform::Speaker,
                           private platform::Reporter,
-                          private realtime::RealTimeHost {
+                          private shared::RealTimeHost {
 public:
     WebPlatform();
     WebPlatform(const WebPlatform&) = delete;
@@ -87,8 +87,8 @@ private:
 
     PageClock clock_;
     std::int64_t lastYield_ = 0;
-    realtime::RealTimeClock showClock_{*this};
-    realtime::TypeAhead keys_;
+    shared::RealTimeClock showClock_{*this};
+    shared::TypeAhead keys_;
     PageTerminal terminal_;
 
     const platform::PixelBytes* pixels_ = nullptr;

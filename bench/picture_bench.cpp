@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "byte_runs.h"
-#include "devices/numbers.h"
+#include "devices/random_sequence.h"
+#include "devices/rounding.h"
 #include "graphics_machine.h"
 #include "screen/circle.h"
 #include "screen/fill.h"

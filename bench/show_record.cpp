@@ -4,6 +4,7 @@
 #include "failure/run_failure.h"
 #include "program/start_program.h"
 #include "show/machine.h"
+#include "show/scene_table.h"
 #include "show_frames.h"
 
 namespace crescent::bench {
@@ -13,7 +14,7 @@ void OneRepetition::reached(const Machine& machine, std::string_view checkpoint)
         pictures_.try_emplace(std::string(checkpoint),
                               Picture{machine.screen.pixels, machine.screen.palette});
     }
-    if (checkpoint == "chirps") endProgram();
+    if (checkpoint == checkpointName(Checkpoint::chirps)) endProgram();
 }
 
 const OneRepetition& recordedShow() {

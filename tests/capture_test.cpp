@@ -28,6 +28,7 @@
 #include "capture_testing.h"
 #include "platform/colour_widening.h"
 #include "platform/time_units.h"
+#include "show/scene_table.h"
 
 namespace crescent::capture {
 namespace {
@@ -333,8 +334,12 @@ TEST(CaptureFiles, WavHeaderDescribesMono16BitPcm) {
 
 // ---- Runs of the show -----------------------------------------------------------------------
 
-const std::vector<std::string> moments{"bars",    "backdrop", "fan",  "wipe", "mirror1",
-                                       "mirror2", "mirror3",  "moon", "sky",  "chirps"};
+// Every moment of a repetition, from the show's table.
+const std::vector<std::string> moments = [] {
+    std::vector<std::string> names;
+    for (const CheckpointRow& row : checkpointRows) names.emplace_back(row.name);
+    return names;
+}();
 
 // Checks tones.tsv against twenty full groups of chirps: per pass two chirps of twenty
 // tick-and-buzz pairs and a short rest each, then a long rest; per group two passes and a

@@ -10,7 +10,7 @@
 
 #include "drawing_canvas.h"
 #include "expect_failure.h"
-#include "test_machine.h"
+#include "test_screen.h"
 
 namespace crescent {
 namespace {
@@ -22,7 +22,7 @@ using testing::fromCanvas;
 using testing::PixelSet;
 using testing::pixelsOf;
 using testing::screenShows;
-using testing::TestMachine;
+using testing::TestScreen;
 
 constexpr std::uint8_t ink = 12;
 constexpr Point middle{160, 100};
@@ -37,7 +37,7 @@ struct CircleTest : ::testing::Test {
         return pixelsOf(screen, ink);
     }
 
-    TestMachine tm;
+    TestScreen tm;
     Screen& screen = tm.screen;
 };
 

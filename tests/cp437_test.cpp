@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace crescent::realtime {
+namespace crescent::shared {
 namespace {
 
 struct Cp437Case {
@@ -46,4 +46,4 @@ TEST(Cp437Text, KeepsTheOrderOfALine) {
 }
 
 }  // namespace
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

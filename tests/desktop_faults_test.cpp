@@ -117,7 +117,7 @@ public:
     KeyFlood& operator=(const KeyFlood&) = delete;
 
     // Returns the presses SDL refused to queue (none, when all is well).
-    int flood(realtime::TypeAhead& keys) {
+    int flood(shared::TypeAhead& keys) {
         int refused = 0;
         for (int i = 0; i < floodKeys; ++i) {
             SDL_Event event{};
@@ -143,7 +143,7 @@ private:
 
 TEST(KeyFlood, FifteenKeysAreKeptInOrderAndTheRestDropped) {
     KeyFlood flood;
-    realtime::TypeAhead keys;
+    shared::TypeAhead keys;
     EXPECT_EQ(flood.flood(keys), 0);
     EXPECT_EQ(KeyFlood::waiting(), 0) << "every event was taken from the window system";
     for (int i = 0; i < 15; ++i) EXPECT_EQ(keys.take(), desktop::pcKeyEntry(floodKey(i), 0));
@@ -156,7 +156,7 @@ public:
     std::optional<KeyEntry> takeKey() override { return keys.take(); }
     bool isExtendedKind() const override { return true; }
     void awaitKeyPress() override { keys.clear(); }
-    realtime::TypeAhead keys;
+    shared::TypeAhead keys;
 };
 
 // The show with a key flood arriving during the wipe, which polls no keys; records how many

@@ -190,6 +190,7 @@ public:
     // Returns how many window rows were written.
     int show(const PixelBytes& pixels, const PaletteColours& palette) {
         const ChangedRows changed = changes_.take(pixels, palette);
+        converted_ = changed;
         const RowSpan rows = scaler_.update(pixels, palette, changed);
         if (!drawn_) {
             scaler_.writeWindow(pixels_.data(), width_ * 4);
@@ -202,6 +203,8 @@ public:
     }
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
     int placeHeight() const { return scaler_.layout().height; }
+    // The picture rows the last `show` converted.
+    const ChangedRows& converted() const { return converted_; }
 
 private:
     int width_;
@@ -209,7 +212,25 @@ private:
     PictureChanges changes_;
     SharpScaler scaler_;
     bool drawn_ = false;
+    ChangedRows converted_;
 };
+
+// The picture rows that look different from one frame to the next, worked out pixel by pixel:
+// a pixel's entry changed, or the colour of the entry it shows did.
+ChangedRows rowsThatLookDifferent(const PixelBytes& before, const PaletteColours& beforePalette,
+                                  const PixelBytes& pixels, const PaletteColours& palette) {
+    ChangedRows rows;
+    for (int y = 0; y < screenHeight; ++y) {
+        for (int x = 0; x < screenWidth; ++x) {
+            const std::uint8_t entry = pixels[y * screenWidth + x];
+            if (entry != before[y * screenWidth + x] || palette[entry] != beforePalette[entry]) {
+                rows.set(static_cast<std::size_t>(y));
+                break;
+            }
+        }
+    }
+    return rows;
+}
 
 struct WindowSize {
     int width;
@@ -219,7 +240,8 @@ struct WindowSize {
 // Shows the show's frames from its start up to checkpoint `last` (its `times`th time) in a
 // window of `width` x `height`, row by row as the window does it; from frame `from` on, every
 // 10th frame and the last are compared with the same picture converted and scaled whole.
-// Returns how many frames wrote some of the picture's rows but not all.
+// Every frame converts exactly the rows that look different from the frame before. Returns how
+// many frames wrote some of the picture's rows but not all.
 int expectPartialEqualsWhole(int width, int height, std::string_view last, int times,
                              std::int64_t from) {
     PartialFrame partial(width, height);
@@ -234,12 +256,22 @@ int expectPartialEqualsWhole(int width, int height, std::string_view last, int t
     };
     PixelBytes lastPixels{};
     PaletteColours lastPalette{};
-    std::int64_t lastFrame = 0;
+    std::int64_t lastFrame = -1;
+    int wrongRows = 0;
     testing::visitShowFrames(
         last, times, 70,
         [&](std::int64_t frame, const PixelBytes& pixels, const PaletteColours& palette) {
             const int rows = partial.show(pixels, palette);
             if (rows > 0 && rows < partial.placeHeight()) ++partialFrames;
+            if (lastFrame >= 0) {
+                const ChangedRows expected =
+                    rowsThatLookDifferent(lastPixels, lastPalette, pixels, palette);
+                if (partial.converted() != expected && ++wrongRows <= 3) {
+                    ADD_FAILURE() << "frame " << frame << " converted rows "
+                                  << partial.converted().to_string() << "\n  where these changed "
+                                  << expected.to_string();
+                }
+            }
             if (frame >= from && frame % 10 == 0) {
                 compare(frame, pixels, palette);
             }
@@ -249,6 +281,7 @@ int expectPartialEqualsWhole(int width, int height, std::string_view last, int t
         });
     compare(lastFrame, lastPixels, lastPalette);
     EXPECT_GT(compared, 20);
+    EXPECT_EQ(wrongRows, 0) << "frames that converted other rows than those that changed";
     return partialFrames;
 }
 
@@ -273,8 +306,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, FanFrames,
 TEST(SharpScaling, ThePaletteRampsOverTheNightSkyReconvertTheRowsTheyChange) {
     // The second repetition's ramps load entries 0 to 191 while the first one's night sky is
     // still on the screen: only its colours change, and it turns blue. Its first frame is
-    // frame 7,400 or so (about 106 s in).
-    expectPartialEqualsWhole(960, 720, "bars", 2, 7300);
+    // frame 7,400 or so (about 106 s in). Most frames change some of the rows only: the
+    // ramps' entries where the sky shows them.
+    EXPECT_GT(expectPartialEqualsWhole(960, 720, "bars", 2, 7300), 0)
+        << "only some rows should have been written at a time";
 }
 
 TEST(RendererChoice, KnowsTheRasterisersInSoftwareByName) {

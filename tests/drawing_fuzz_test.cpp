@@ -101,6 +101,16 @@ PixelMask reachable(const Screen& screen, Point start, std::uint8_t border) {
     return mask;
 }
 
+// A real coordinate as a pixel coordinate, worked out on its own: rounded to the nearest
+// integer, ties to even, of which the low 16 bits are read as a signed value; nothing when the
+// rounded value leaves the 32-bit range.
+std::optional<std::int16_t> ruledCoordinate(float r) {
+    const double rounded = std::nearbyint(static_cast<double>(r));
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return std::nullopt;
+    const auto bits = static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded));
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits & 0xFFFF));
+}
+
 class DrawingFuzz : public ::testing::Test {
 protected:
     std::int16_t coordinate(int spread) {
@@ -215,15 +225,42 @@ TEST_F(DrawingFuzz, LinesAnywhereOnlyEverOverflowAndThenDrawNothing) {
     EXPECT_GT(overflows, 0);
 }
 
-TEST_F(DrawingFuzz, LinesInRealsOnlyEverOverflow) {
+TEST_F(DrawingFuzz, LinesInRealsOnlyEverOverflowAndOtherwiseDrawTheRoundedLine) {
     std::uniform_real_distribution<float> near(-3000.0f, 3000.0f);
     std::uniform_real_distribution<float> far(-3.0e9f, 3.0e9f);
+    int overflows = 0;
     for (int i = 0; i < 1000; ++i) {
         const RealPoint p{near(random_), near(random_)};
         const RealPoint q{chance(20) ? far(random_) : near(random_), near(random_)};
-        expectOverflowAtMost(draw(9, [&] { drawLine(screen, p, q, 9); }));
-        takeChanged();
+        screen.pixels.fill(0);
+        const Point cursorBefore = screen.graphicsCursor;
+        const auto failure = draw(9, [&] { drawLine(screen, p, q, 9); });
+        const std::optional<std::int16_t> px = ruledCoordinate(p.x), py = ruledCoordinate(p.y);
+        const std::optional<std::int16_t> qx = ruledCoordinate(q.x), qy = ruledCoordinate(q.y);
+        if (!px || !py || !qx || !qy) {
+            ++overflows;
+            ASSERT_TRUE(failure) << q.x;
+            EXPECT_EQ(failure->code, FailureCode::overflow);
+            EXPECT_TRUE(takeChanged().empty());
+            EXPECT_EQ(screen.graphicsCursor, cursorBefore);
+            continue;
+        }
+        expectNoFailure(failure);
+        const Point a{*px, *py};
+        const Point b{*qx, *qy};
+        EXPECT_EQ(screen.graphicsCursor, b);
+        const std::optional<PixelSet> ends = ruledClip(a, b);
+        const auto clipped = clipLine(a, b, screen.clipRect, CallSite::here());
+        ASSERT_EQ(ends.has_value(), clipped.has_value());
+        if (!ends) {
+            EXPECT_TRUE(takeChanged().empty());
+            continue;
+        }
+        ASSERT_EQ(*ends, (PixelSet{clipped->p, clipped->q}));
+        EXPECT_EQ(takeChanged(), ruledLine(clipped->p, clipped->q))
+            << testing::describe(a) << "-" << testing::describe(b);
     }
+    EXPECT_GT(overflows, 0);
 }
 
 TEST_F(DrawingFuzz, BoxesNeverFailAndOnTheScreenAreFourRuledLines) {

@@ -11,7 +11,7 @@
 #include "drawing_canvas.h"
 #include "expect_failure.h"
 #include "screen/circle.h"
-#include "test_machine.h"
+#include "test_screen.h"
 
 namespace crescent {
 namespace {
@@ -23,7 +23,7 @@ using testing::fromCanvas;
 using testing::PixelSet;
 using testing::pixelsOf;
 using testing::screenShows;
-using testing::TestMachine;
+using testing::TestScreen;
 
 struct FillTest : ::testing::Test {
     FillTest() { screen.mode = ScreenMode::graphics; }
@@ -45,7 +45,7 @@ struct FillTest : ::testing::Test {
         return set;
     }
 
-    TestMachine tm;
+    TestScreen tm;
     Screen& screen = tm.screen;
 };
 
@@ -127,7 +127,7 @@ TEST_F(FillTest, TheMoonLeavesTheCrescentAndTheDimDisc) {
 }
 
 TEST_F(FillTest, TheMoonsFillsNeverHaveMoreThanFourSpansWaiting) {
-    TestMachine reference;
+    TestScreen reference;
     reference.screen.mode = ScreenMode::graphics;
     drawMoon(reference.screen, [&](Point start, std::int16_t colour) {
         fillRegion(reference.screen, start, colour, colour);

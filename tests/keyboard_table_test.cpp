@@ -7,7 +7,7 @@
 #include "backends/shared/pc_keyboard.h"
 #include "backends/shared/type_ahead.h"
 
-namespace crescent::realtime {
+namespace crescent::shared {
 namespace {
 
 struct KeyCase {
@@ -105,4 +105,4 @@ TEST(TypeAhead, KeepsFifteenEntriesInOrderAndDropsTheRest) {
 }
 
 }  // namespace
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

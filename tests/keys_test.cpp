@@ -28,6 +28,14 @@ std::string extendedKey(std::uint8_t scanCode) {
     return std::string{'\0', char(scanCode)};
 }
 
+// The key string of `bytes` as the show builds the ones it compares with: none, a character
+// or an extended key.
+KeyString keyStringOf(const std::string& bytes) {
+    if (bytes.empty()) return KeyString{};
+    if (bytes.size() == 1) return charString(static_cast<std::uint8_t>(bytes[0]));
+    return KeyString::extended(static_cast<std::uint8_t>(bytes[1]));
+}
+
 KeyString poll(TestMachine& t) {
     return pollKey(t.machine.platform.keyboard, t.machine.platform.console, t.machine.leave);
 }
@@ -67,16 +75,13 @@ TEST(PollKey, ClassifiesWaitingEntriesPollByPoll) {
         TestMachine t = machineWith(c.kind);
         for (const KeyEntry& entry : c.typed) t.headless.typeKey(entry);
         for (std::size_t i = 0; i < c.polls.size(); ++i) {
-            EXPECT_EQ(bytesOf(poll(t)), c.polls[i]) << c.what << ", poll " << i + 1;
+            // Both as bytes and as the show compares keys (Escape with the string of code 27).
+            const KeyString polled = poll(t);
+            EXPECT_EQ(bytesOf(polled), c.polls[i]) << c.what << ", poll " << i + 1;
+            EXPECT_TRUE(equals(polled, keyStringOf(c.polls[i]))) << c.what << ", poll " << i + 1;
         }
         EXPECT_TRUE(t.headless.waitingKeys().empty()) << c.what;
     }
-}
-
-TEST(PollKey, EscapeEqualsTheStringOfCode27) {
-    TestMachine t;
-    t.headless.typeKey({27, 0x01});
-    EXPECT_TRUE(equals(poll(t), charString(27)));
 }
 
 // The scan codes 0 to 255 in consecutive ranges, each reported or dropped as a whole.

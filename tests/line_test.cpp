@@ -7,7 +7,7 @@
 
 #include "drawing_canvas.h"
 #include "expect_failure.h"
-#include "test_machine.h"
+#include "test_screen.h"
 
 namespace crescent {
 namespace {
@@ -16,13 +16,13 @@ using testing::failureOf;
 using testing::PixelSet;
 using testing::ruledLine;
 using testing::screenShows;
-using testing::TestMachine;
+using testing::TestScreen;
 
 constexpr std::uint8_t ink = 12;
 
 struct LineTest : ::testing::Test {
     LineTest() { screen.mode = ScreenMode::graphics; }
-    TestMachine tm;
+    TestScreen tm;
     Screen& screen = tm.screen;
 };
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "expect_failure.h"
 #include "picture.h"
 #include "screen/palette.h"
 #include "screen/text.h"
 #include "screen_state.h"
-#include "test_machine.h"
+#include "test_screen.h"
 
 namespace crescent {
 namespace {
@@ -18,7 +21,7 @@ using testing::failureOf;
 using testing::isIllegalFunctionCall;
 using testing::samePicture;
 using testing::ScreenState;
-using testing::TestMachine;
+using testing::TestScreen;
 
 // Leaves a mark on every part of the screen state.
 void scribble(Screen& screen) {
@@ -41,14 +44,14 @@ bool allBlank(const Screen& screen) {
 }
 
 TEST(ScreenModes, TheProgramStartsInTheEightyColumnTextMode) {
-    TestMachine test;
+    TestScreen test;
     EXPECT_EQ(test.screen.mode, ScreenMode::text);
     EXPECT_EQ(test.screen.columns, 80);
     EXPECT_FALSE(test.headless.graphicsOpen());
 }
 
 TEST(ScreenModes, GraphicsModeOpensTheDisplayBlackWithTheDefaultPalette) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     scribble(screen);
     screen.clipRect = ClipRect{5, 6, 7, 8};
@@ -77,7 +80,7 @@ TEST(ScreenModes, GraphicsModeOpensTheDisplayBlackWithTheDefaultPalette) {
 
 TEST(ScreenModes, SelectingTheModeInForceChangesNothing) {
     for (const std::int16_t mode : {13, 0}) {
-        TestMachine test;
+        TestScreen test;
         Screen& screen = test.screen;
         setScreenMode(screen, 13);
         if (mode == 0) setScreenMode(screen, 0);
@@ -94,7 +97,7 @@ TEST(ScreenModes, SelectingTheModeInForceChangesNothing) {
 }
 
 TEST(ScreenModes, ADisplayThatCannotShowTheGraphicsModeFailsAndChangesNothing) {
-    TestMachine test(headless::HeadlessPlatform::Options{.displayAvailable = false});
+    TestScreen test(headless::HeadlessPlatform::Options{.displayAvailable = false});
     Screen& screen = test.screen;
     scribble(screen);
     const ScreenState before(screen);
@@ -108,47 +111,81 @@ TEST(ScreenModes, ADisplayThatCannotShowTheGraphicsModeFailsAndChangesNothing) {
     EXPECT_EQ(test.headless.invalidations(), 0);
 }
 
-TEST(ScreenModes, ModesOtherThanTextAndGraphicsFail) {
-    const std::int16_t modes[] = {-32768, -1, 1, 2, 3, 7, 12, 14, 19, 255, 256, 269, 32767};
-    for (const ScreenMode start : {ScreenMode::text, ScreenMode::graphics}) {
-        TestMachine test;
+// Refused calls: each fails with "Illegal function call" and leaves the screen as it was.
+TEST(ScreenModes, RefusedModesAndWidthsFailAndChangeNothing) {
+    enum class Call { mode, width };
+    const struct {
+        const char* what;
+        ScreenMode start;
+        Call call;
+        std::vector<std::int16_t> values;
+    } cases[] = {
+        {"modes other than 0 and 13, from text",
+         ScreenMode::text,
+         Call::mode,
+         {-32768, -1, 1, 2, 3, 7, 12, 14, 19, 255, 256, 269, 32767}},
+        {"modes other than 0 and 13, from graphics",
+         ScreenMode::graphics,
+         Call::mode,
+         {-32768, -1, 1, 2, 3, 7, 12, 14, 19, 255, 256, 269, 32767}},
+        {"widths other than 40 and 80",
+         ScreenMode::text,
+         Call::width,
+         {-80, -1, 0, 1, 25, 39, 41, 79, 81, 120, 256, 32767}},
+        // The graphics mode keeps its forty columns: eighty is refused there too.
+        {"widths other than 40 in the graphics mode",
+         ScreenMode::graphics,
+         Call::width,
+         {80, 39, 0}},
+    };
+    for (const auto& c : cases) {
+        TestScreen test;
         Screen& screen = test.screen;
-        if (start == ScreenMode::graphics) setScreenMode(screen, 13);
+        if (c.start == ScreenMode::graphics) setScreenMode(screen, 13);
         scribble(screen);
         const ScreenState before(screen);
-        for (const std::int16_t mode : modes) {
-            EXPECT_TRUE(isIllegalFunctionCall([&] { setScreenMode(screen, mode); })) << mode;
-            EXPECT_TRUE(ScreenState(screen) == before) << mode;
+        for (const std::int16_t value : c.values) {
+            EXPECT_TRUE(isIllegalFunctionCall([&] {
+                if (c.call == Call::mode) {
+                    setScreenMode(screen, value);
+                } else {
+                    setTextWidth(screen, value);
+                }
+            })) << c.what
+                << ": " << value;
+            EXPECT_TRUE(ScreenState(screen) == before) << c.what << ": " << value;
         }
     }
 }
 
 TEST(ScreenModes, TextModeFromGraphicsIsFortyColumnsThenWidthEightyGivesEighty) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
-    scribble(screen);
-    setScreenMode(screen, 0);
-    EXPECT_FALSE(test.headless.graphicsOpen());
-    EXPECT_EQ(screen.mode, ScreenMode::text);
-    EXPECT_EQ(screen.columns, 40);
-    EXPECT_EQ(screen.windowTop, 1);
-    EXPECT_EQ(screen.windowBottom, 24);
-    EXPECT_EQ(screen.textCursor, (TextCursor{1, 1}));
-    EXPECT_EQ(screen.foreground, 7);
-    EXPECT_EQ(screen.background, 0);
-    EXPECT_TRUE(allBlank(screen));
-
-    scribble(screen);
-    screen.foreground = 7;
-    setTextWidth(screen, 80);
-    EXPECT_EQ(screen.columns, 80);
-    EXPECT_EQ(screen.windowTop, 1);
-    EXPECT_EQ(screen.windowBottom, 24);
-    EXPECT_EQ(screen.textCursor, (TextCursor{1, 1}));
-    EXPECT_EQ(screen.foreground, 7);
-    EXPECT_EQ(screen.background, 0);
-    EXPECT_TRUE(allBlank(screen));
+    // Each step over a scribbled screen: the text screen cleared, its window whole, the cursor
+    // home; the mode resets the colours, the width keeps them.
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        int columns;
+        std::uint8_t foreground;
+    } steps[] = {
+        {"mode 0 from graphics", [&] { setScreenMode(screen, 0); }, 40, 7},
+        {"then width 80", [&] { setTextWidth(screen, 80); }, 80, 99},
+    };
+    for (const auto& step : steps) {
+        scribble(screen);
+        step.call();
+        EXPECT_FALSE(test.headless.graphicsOpen()) << step.what;
+        EXPECT_EQ(screen.mode, ScreenMode::text) << step.what;
+        EXPECT_EQ(screen.columns, step.columns) << step.what;
+        EXPECT_EQ(screen.windowTop, 1) << step.what;
+        EXPECT_EQ(screen.windowBottom, 24) << step.what;
+        EXPECT_EQ(screen.textCursor, (TextCursor{1, 1})) << step.what;
+        EXPECT_EQ(screen.foreground, step.foreground) << step.what;
+        EXPECT_EQ(screen.background, 0) << step.what;
+        EXPECT_TRUE(allBlank(screen)) << step.what;
+    }
     // Nothing of this reaches the terminal: it is the text screen, cleared.
     EXPECT_EQ(test.headless.textScreen(), "");
 }
@@ -160,7 +197,7 @@ TEST(TextWidth, TheWidthInForceChangesNothingAndTheOtherClearsTheScreen) {
         bool clears;
     } cases[] = {{80, 80, false}, {80, 40, true}, {40, 40, false}, {40, 80, true}};
     for (const auto& c : cases) {
-        TestMachine test;
+        TestScreen test;
         Screen& screen = test.screen;
         if (c.from == 40) {
             setScreenMode(screen, 13);
@@ -180,33 +217,18 @@ TEST(TextWidth, TheWidthInForceChangesNothingAndTheOtherClearsTheScreen) {
     }
 }
 
-TEST(TextWidth, WidthsOtherThanFortyAndEightyFail) {
-    TestMachine test;
-    Screen& screen = test.screen;
-    scribble(screen);
-    const ScreenState before(screen);
-    for (const std::int16_t width : {-80, -1, 0, 1, 25, 39, 41, 79, 81, 120, 256, 32767}) {
-        EXPECT_TRUE(isIllegalFunctionCall([&] { setTextWidth(screen, width); })) << width;
-        EXPECT_TRUE(ScreenState(screen) == before) << width;
-    }
-}
-
 TEST(TextWidth, TheGraphicsModeKeepsItsFortyColumns) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     scribble(screen);
     const ScreenState before(screen);
     setTextWidth(screen, 40);
     EXPECT_TRUE(ScreenState(screen) == before);
-    for (const std::int16_t width : {80, 39, 0}) {
-        EXPECT_TRUE(isIllegalFunctionCall([&] { setTextWidth(screen, width); })) << width;
-        EXPECT_TRUE(ScreenState(screen) == before) << width;
-    }
 }
 
 TEST(ClearScreen, AllPixelsBecomeZeroAndShowWhateverColourEntryZeroHas) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     scribble(screen);

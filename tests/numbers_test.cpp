@@ -1,5 +1,3 @@
-#include "devices/numbers.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,10 @@
 #include <optional>
 #include <string_view>
 
+#include "devices/counted_loop.h"
+#include "devices/random_sequence.h"
+#include "devices/rounding.h"
+#include "devices/wrapping_product.h"
 #include "expect_failure.h"
 #include "failure/run_failure.h"
 

@@ -10,7 +10,7 @@
 namespace crescent::web {
 namespace {
 
-using namespace realtime;
+using namespace shared;
 using platform::KeyEntry;
 
 using Bits = PageModifierBits;

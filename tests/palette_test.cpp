@@ -4,7 +4,7 @@
 
 #include "expect_failure.h"
 #include "screen/modes.h"
-#include "test_machine.h"
+#include "test_screen.h"
 
 namespace crescent {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 using platform::Rgb6;
 using testing::failureOf;
 using testing::isIllegalFunctionCall;
-using testing::TestMachine;
+using testing::TestScreen;
 
 struct Entry {
     int index;
@@ -79,7 +79,7 @@ class PaletteTest : public ::testing::Test {
 protected:
     PaletteTest() { setScreenMode(screen, 13); }
 
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
 };
 

@@ -6,7 +6,7 @@
 
 #include "drawing_canvas.h"
 #include "expect_failure.h"
-#include "test_machine.h"
+#include "test_screen.h"
 
 namespace crescent {
 namespace {
@@ -14,11 +14,11 @@ namespace {
 using testing::failureOf;
 using testing::PixelSet;
 using testing::screenShows;
-using testing::TestMachine;
+using testing::TestScreen;
 
 struct PixelsTest : ::testing::Test {
     PixelsTest() { screen.mode = ScreenMode::graphics; }
-    TestMachine tm;
+    TestScreen tm;
     Screen& screen = tm.screen;
 };
 

@@ -7,6 +7,7 @@
 #include "backends/headless/headless_platform.h"
 #include "program/failure_report.h"
 #include "program/start_program.h"
+#include "show/scene_table.h"
 
 namespace crescent {
 namespace {
@@ -33,6 +34,25 @@ TEST(FailureReport, NamesTheMessageTheModuleAndTheShowLineInHex) {
          "Division by zero in module CRESCENT at address 0000:0007"},
     };
     for (const auto& c : cases) EXPECT_EQ(failureLine(RunFailure{c.code, c.site}), c.line);
+}
+
+TEST(FailureReport, NumbersEachUnitOfTheShowAsTheTableDoesWhereverItsFileLies) {
+    const struct {
+        std::string_view file;
+        std::uint16_t unit;
+    } cases[] = {
+        {"run_show.cpp", 1},  {"check_keys.cpp", 2},    {"busy_delay.cpp", 3}, {"opening.cpp", 4},
+        {"fan.cpp", 5},       {"mirror.cpp", 6},        {"night_sky.cpp", 7},  {"chirps.cpp", 8},
+        {"exit_path.cpp", 9}, {"start_program.cpp", 0}, {"show.cpp", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reportSite({std::string("/any/where/").append(c.file).c_str(), 1}).unit, c.unit)
+            << c.file;
+    }
+    // The scenes' units, in the order they run.
+    std::vector<std::uint16_t> sceneUnits;
+    for (const Scene& scene : scenes) sceneUnits.push_back(scene.unit.number);
+    EXPECT_EQ(sceneUnits, (std::vector<std::uint16_t>{4, 5, 6, 7, 8}));
 }
 
 HeadlessPlatform::Options withoutDisplay(HeadlessPlatform::Options options) {

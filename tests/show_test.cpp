@@ -14,6 +14,7 @@
 #include "program/start_program.h"
 #include "show/exit_path.h"
 #include "show/machine.h"
+#include "show/scene_table.h"
 
 namespace crescent {
 namespace {
@@ -101,6 +102,17 @@ const ShowRun& plainRun() {
     static const bool done = (run.run(), true);
     (void)done;
     return run;
+}
+
+TEST(Show, TheSceneTableNamesEveryMomentOnceInTheOrderARepetitionReachesThem) {
+    std::vector<std::string> names;
+    for (const Scene& scene : scenes) {
+        for (auto at = static_cast<int>(scene.firstCheckpoint);
+             at <= static_cast<int>(scene.lastCheckpoint); ++at) {
+            names.emplace_back(checkpointName(static_cast<crescent::Checkpoint>(at)));
+        }
+    }
+    EXPECT_EQ(names, fullRepetition);
 }
 
 TEST(Show, ARepetitionReachesEveryMomentInOrderAndCountsItsPolls) {

@@ -173,8 +173,8 @@ private:
     const Device device_;
     const Stall stall_;
     std::int64_t wall_ = 0;
-    realtime::ShowPace pace_;
-    realtime::SpeakerPlayback playback_{sampleRate, 512};
+    shared::ShowPace pace_;
+    shared::SpeakerPlayback playback_{sampleRate, 512};
     ToneEngine engine_{*this, *this, *this};
     std::vector<SpeakerChange> changes_;
     std::vector<std::int16_t> heard_;

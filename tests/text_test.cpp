@@ -12,7 +12,7 @@
 #include "picture.h"
 #include "screen/font.h"
 #include "screen/modes.h"
-#include "test_machine.h"
+#include "test_screen.h"
 
 namespace crescent {
 namespace {
@@ -21,7 +21,7 @@ using platform::PixelBytes;
 using testing::busyPicture;
 using testing::isIllegalFunctionCall;
 using testing::samePicture;
-using testing::TestMachine;
+using testing::TestScreen;
 
 constexpr char solid = '\xDB';  // code 219, the glyph with all 64 bits set
 const std::string waitMessage = "ONE MOMENT PLEASE...";
@@ -66,7 +66,7 @@ protected:
         screen.pixels = busyPicture();
     }
 
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
 };
 
@@ -181,7 +181,7 @@ TEST_F(GraphicsText, ColoursAboveOneHundredAndTwentySevenArePlainColours) {
 }
 
 TEST(Bars, TheBandOfBarsClimbsTheScreen) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     clearScreen(screen);
@@ -208,7 +208,7 @@ TEST(Locate, AcceptsTheWindowAndRowTwentyFive) {
     const struct {
         std::int16_t row, column;
     } cells[] = {{1, 1}, {12, 10}, {24, 40}, {25, 1}, {25, 40}};
-    TestMachine test;
+    TestScreen test;
     setScreenMode(test.screen, 13);
     const PixelBytes before = test.screen.pixels;
     for (const auto& cell : cells) {
@@ -224,7 +224,7 @@ TEST(Locate, CellsOutsideTheGridFailAndLeaveTheCursor) {
         std::int16_t row, column;
     } cells[] = {{0, 1},   {26, 1},  {1, 41},  {1, 0},   {-1, 1},     {1, -1},
                  {256, 1}, {1, 256}, {281, 1}, {1, 265}, {-32768, 1}, {24, 41}};
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     locate(screen, 7, 8);
@@ -236,14 +236,14 @@ TEST(Locate, CellsOutsideTheGridFailAndLeaveTheCursor) {
 }
 
 TEST(Locate, TheEightyColumnTextModeReachesColumnEighty) {
-    TestMachine test;
+    TestScreen test;
     locate(test.screen, 2, 80);
     EXPECT_EQ(test.screen.textCursor, (TextCursor{2, 80}));
     EXPECT_TRUE(isIllegalFunctionCall([&] { locate(test.screen, 2, 81); }));
 }
 
 TEST(SetForeground, TakesColoursZeroToTwoHundredAndFiftyFive) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     for (const std::int16_t colour : {0, 1, 63, 191, 255}) {
@@ -266,7 +266,7 @@ protected:
         locate(screen, 12, 10);
     }
 
-    TestMachine test{headless::HeadlessPlatform::Options{.outputIsConsole = false}};
+    TestScreen test{headless::HeadlessPlatform::Options{.outputIsConsole = false}};
     Screen& screen = test.screen;
 };
 
@@ -323,7 +323,7 @@ void putText(std::vector<TextCell>& grid, int columns, int row, int column, std:
 }
 
 TEST(TextModeText, TheCreditLineStandsOnRowOneOfTheEightyColumnScreen) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     setScreenMode(screen, 0);
@@ -337,7 +337,7 @@ TEST(TextModeText, TheCreditLineStandsOnRowOneOfTheEightyColumnScreen) {
 }
 
 TEST(TextModeText, TextWrapsAndScrollsTheWindowAndRowTwentyFiveStays) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     setScreenMode(screen, 13);
     setScreenMode(screen, 0);
@@ -397,7 +397,7 @@ TEST_F(GraphicsText, ConsoleLineFeedsScrollTheWindowFromItsBottomAndFromRowTwent
 }
 
 TEST(TextModeText, TheFailureReportOnTheStartUpTextScreen) {
-    TestMachine test;
+    TestScreen test;
     Screen& screen = test.screen;
     const std::string report = "\r\n" + failureLine + "\r\n";
     writeConsoleText(screen, report);

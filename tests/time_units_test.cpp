@@ -10,7 +10,7 @@
 
 namespace crescent::platform {
 
-using realtime::ShowPace;
+using shared::ShowPace;
 namespace {
 
 // An engine period is 2048 counts of the 1193180 Hz timer clock: 1716421.66 ns.

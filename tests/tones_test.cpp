@@ -7,6 +7,7 @@
 #include "devices/tone_engine.h"
 #include "devices/tone_queue.h"
 #include "expect_failure.h"
+#include "platform/time_units.h"
 #include "test_machine.h"
 
 namespace crescent {
@@ -50,7 +51,7 @@ struct Length {
 };
 
 TEST(PlayTone, TurnsDurationsIntoPeriodsAndFrequenciesIntoDivisors) {
-    std::vector<Length> lengths = {
+    const std::vector<Length> lengths = {
         {4000, 0.3f, 7, 10, 298},
         {40, 0.07f, 2, 3, 29829},
         {0, 3.0f, 66, 99, 18},
@@ -61,8 +62,28 @@ TEST(PlayTone, TurnsDurationsIntoPeriodsAndFrequenciesIntoDivisors) {
         {1000, 1985.9f, 43690, 65535, 1193},
         {1000, 3000.0f, 65535, 65535, 1193},
         {1000, 65535.0f, 65535, 65535, 1193},
+        // The random rests of 5 to 24 ticks.
+        {0, 5.0f, 110, 165, 18},
+        {0, 6.0f, 132, 198, 18},
+        {0, 7.0f, 154, 231, 18},
+        {0, 8.0f, 176, 264, 18},
+        {0, 9.0f, 198, 297, 18},
+        {0, 10.0f, 220, 330, 18},
+        {0, 11.0f, 242, 363, 18},
+        {0, 12.0f, 264, 396, 18},
+        {0, 13.0f, 286, 429, 18},
+        {0, 14.0f, 308, 462, 18},
+        {0, 15.0f, 330, 495, 18},
+        {0, 16.0f, 352, 528, 18},
+        {0, 17.0f, 374, 561, 18},
+        {0, 18.0f, 396, 594, 18},
+        {0, 19.0f, 418, 627, 18},
+        {0, 20.0f, 440, 660, 18},
+        {0, 21.0f, 462, 693, 18},
+        {0, 22.0f, 484, 726, 18},
+        {0, 23.0f, 506, 759, 18},
+        {0, 24.0f, 528, 792, 18},
     };
-    for (int k = 5; k <= 24; ++k) lengths.push_back({0, float(k), 22 * k, 33 * k, 18});
     for (const Length& row : lengths) {
         Tones tones;
         EXPECT_EQ(toneUnits(row.duration), row.units) << row.duration;
@@ -74,6 +95,18 @@ TEST(PlayTone, TurnsDurationsIntoPeriodsAndFrequenciesIntoDivisors) {
         EXPECT_EQ(entry.periods, row.periods) << row.duration;
         EXPECT_EQ(entry.divisor, row.divisor) << row.frequency;
         EXPECT_EQ(tones.engine.pending(), 1);
+    }
+}
+
+TEST(PlayTone, TheShowsTonesLastAsLongAsTheirPeriodsSay) {
+    const struct {
+        int periods;
+        double milliseconds;
+    } cases[] = {{10, 17.16}, {3, 5.15}, {99, 169.93}, {198, 339.85}, {33, 56.64}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(static_cast<double>(platform::startOfPeriod(c.periods)) / 1e6, c.milliseconds,
+                    0.005)
+            << c.periods;
     }
 }
 

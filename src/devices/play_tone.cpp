@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "devices/numbers.h"
+#include "devices/rounding.h"
 #include "devices/tone_engine.h"
 #include "failure/run_failure.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "devices/numbers.h"
+#include "devices/rounding.h"
 #include "failure/run_failure.h"
 #include "pacing/pacer.h"
 #include "screen/pixels.h"

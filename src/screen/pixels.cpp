@@ -1,6 +1,6 @@
 #include "screen/pixels.h"
 
-#include "devices/numbers.h"
+#include "devices/rounding.h"
 #include "failure/run_failure.h"
 
 namespace crescent {

@@ -42,7 +42,7 @@ inline void setPixel(Screen& screen, Point p, std::int16_t colour,
     requireGraphicsMode(screen, site);
     if (screen.clipRect.contains(p.x, p.y)) {
         screen.row(p.y)[p.x] = colourIndex(colour);
-        screen.display.invalidate();
+        screen.pacer.pictureChanged();
     }
     screen.pacer.spend(cost::singlePixel);
 }

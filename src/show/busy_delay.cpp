@@ -1,6 +1,11 @@
 #include "show/busy_delay.h"
 
+#include "devices/counted_loop.h"
+#include "show/scene_table.h"
+
 namespace crescent {
+
+static_assert(isShowFile(__FILE__));
 
 void busyDelay(Machine& machine, float count) {
     const float end = countedRealLoop(count);

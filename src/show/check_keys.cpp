@@ -2,8 +2,11 @@
 
 #include "devices/poll_key.h"
 #include "show/exit_path.h"
+#include "show/scene_table.h"
 
 namespace crescent {
+
+static_assert(isShowFile(__FILE__));
 
 namespace {
 constexpr std::uint8_t escape = 27;

@@ -1,10 +1,13 @@
-#include "devices/numbers.h"
+#include "devices/random_sequence.h"
+#include "devices/rounding.h"
 #include "devices/tone_engine.h"
 #include "show/check_keys.h"
 #include "show/checkpoint.h"
 #include "show/scenes.h"
 
 namespace crescent {
+
+static_assert(isShowFile(__FILE__));
 
 namespace {
 
@@ -35,7 +38,7 @@ void cricketChirps(Machine& machine) {
             // The poll comes while the last rests queued are still playing; a key restarts
             // the show and leaves them to play out in silence.
             if (checkKeys(machine) == KeyCheck::skip) {
-                reachCheckpoint(machine, "chirps");
+                reachCheckpoint(machine, Checkpoint::chirps);
                 return;
             }
             playPass(machine.tones);
@@ -44,7 +47,7 @@ void cricketChirps(Machine& machine) {
             floorOf(static_cast<double>(nextRandom(machine.random)) * 20.0f + 5.0f);
         playTone(machine.tones, rest, static_cast<float>(ticks));
     }
-    reachCheckpoint(machine, "chirps");
+    reachCheckpoint(machine, Checkpoint::chirps);
 }
 
 }  // namespace crescent

@@ -3,8 +3,11 @@
 #include "failure/run_failure.h"
 #include "screen/modes.h"
 #include "screen/text.h"
+#include "show/scene_table.h"
 
 namespace crescent {
+
+static_assert(isShowFile(__FILE__));
 
 void runExitPath(Machine& machine) {
     Screen& screen = machine.screen;

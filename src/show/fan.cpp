@@ -7,6 +7,8 @@
 
 namespace crescent {
 
+static_assert(isShowFile(__FILE__));
+
 namespace {
 constexpr int fanLines = 29970;
 constexpr Point apex{160, 50};
@@ -33,7 +35,7 @@ void fanAndWipe(Machine& machine) {
         if (fanBase == 191) fanBase = 0;
         drawLine(screen, apex, Point{fanY, 150}, static_cast<std::int16_t>(fanBase + fanX));
     }
-    reachCheckpoint(machine, "fan");
+    reachCheckpoint(machine, Checkpoint::fan);
 
     // The wipe has no key check: once begun it always runs to its end.
     for (std::int16_t i = 0; i <= 160; ++i) {
@@ -42,7 +44,7 @@ void fanAndWipe(Machine& machine) {
                 Point{static_cast<std::int16_t>(i + 160), static_cast<std::int16_t>(i + 100)}, 0);
         busyDelay(machine, 50);
     }
-    reachCheckpoint(machine, "wipe");
+    reachCheckpoint(machine, Checkpoint::wipe);
 }
 
 }  // namespace crescent

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "devices/numbers.h"
+#include "devices/random_sequence.h"
 #include "devices/tone_engine.h"
 #include "failure/leave_check.h"
 #include "pacing/pacer.h"
@@ -14,13 +14,13 @@
 
 namespace crescent {
 
-struct Machine {
+struct Machine final : private PacingFollower {
     // `leave` answers the platform's reports at every wait: the program frame's exit policy.
     Machine(const platform::Platform& platform, LeaveCheck& leave)
         : platform(platform),
           leave(leave),
           tones(platform.clock, platform.speaker, leave),
-          pacer(platform.clock, tones, leave),
+          pacer(platform.display, platform.clock, *this),
           screen(platform.display, platform.console, pacer) {}
 
     Machine(const Machine&) = delete;
@@ -35,6 +35,14 @@ struct Machine {
     ShowState show;
     std::int64_t polls = 0;  // key polls so far, for observers
     ShowObserver* observer = nullptr;
+
+private:
+    // At every pacing point the tone engine catches up with the clock and the program may end
+    // the show.
+    void afterSpend() override {
+        tones.catchUp();
+        leave.afterWait(Wait::drawing);
+    }
 };
 
 }  // namespace crescent

@@ -1,4 +1,5 @@
-#include "devices/numbers.h"
+#include "devices/random_sequence.h"
+#include "devices/rounding.h"
 #include "screen/circle.h"
 #include "screen/line.h"
 #include "screen/modes.h"
@@ -11,9 +12,12 @@
 
 namespace crescent {
 
+static_assert(isShowFile(__FILE__));
+
 namespace {
 
-constexpr const char* pictureCheckpoints[] = {"mirror1", "mirror2", "mirror3"};
+constexpr Checkpoint pictureCheckpoints[] = {Checkpoint::mirror1, Checkpoint::mirror2,
+                                             Checkpoint::mirror3};
 
 // A product of the random single and a single constant, kept as a single.
 float randomTimes(Machine& machine, float scale) {

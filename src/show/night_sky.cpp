@@ -1,4 +1,6 @@
-#include "devices/numbers.h"
+#include "devices/random_sequence.h"
+#include "devices/rounding.h"
+#include "devices/wrapping_product.h"
 #include "screen/circle.h"
 #include "screen/fill.h"
 #include "screen/modes.h"
@@ -8,6 +10,8 @@
 #include "show/scenes.h"
 
 namespace crescent {
+
+static_assert(isShowFile(__FILE__));
 
 namespace {
 
@@ -80,11 +84,11 @@ void nightSky(Machine& machine) {
         setPaletteEntry(screen, static_cast<std::int16_t>(i),
                         product32(i, 65536) + product32(i, 256));
     drawMoon(screen);
-    reachCheckpoint(machine, "moon");
+    reachCheckpoint(machine, Checkpoint::moon);
     pitCraters(machine);
     smooth(screen);
     scatterStars(machine);
-    reachCheckpoint(machine, "sky");
+    reachCheckpoint(machine, Checkpoint::sky);
 }
 
 }  // namespace crescent

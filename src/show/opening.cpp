@@ -1,7 +1,8 @@
 #include <array>
 #include <string_view>
 
-#include "devices/numbers.h"
+#include "devices/rounding.h"
+#include "devices/wrapping_product.h"
 #include "screen/line.h"
 #include "screen/modes.h"
 #include "screen/palette.h"
@@ -12,6 +13,8 @@
 #include "show/scenes.h"
 
 namespace crescent {
+
+static_assert(isShowFile(__FILE__));
 
 namespace {
 constexpr int barCount = 191;
@@ -50,11 +53,11 @@ void opening(Machine& machine) {
         setForeground(screen, i);
         printText(screen, bar);
     }
-    reachCheckpoint(machine, "bars");
+    reachCheckpoint(machine, Checkpoint::bars);
     if (!skipped) busyDelay(machine, 2000);
 
     for (std::int16_t i = 0; i <= 191; ++i) drawLine(screen, Point{0, i}, Point{319, i}, i);
-    reachCheckpoint(machine, "backdrop");
+    reachCheckpoint(machine, Checkpoint::backdrop);
 }
 
 }  // namespace crescent

@@ -1,16 +1,14 @@
 #include "show/run_show.h"
 
-#include "show/scenes.h"
+#include "show/scene_table.h"
 
 namespace crescent {
 
+static_assert(isShowFile(__FILE__));
+
 void runShow(Machine& machine) {
     for (;;) {
-        opening(machine);
-        fanAndWipe(machine);
-        mirrorPictures(machine);
-        nightSky(machine);
-        cricketChirps(machine);
+        for (const Scene& scene : scenes) scene.run(machine);
     }
 }
 

@@ -1,9 +1,9 @@
-// The five scenes of one repetition of the show, in the order they run.
+// The five scenes of one repetition of the show, in the order they run (scene_table.h).
 #pragma once
 
-#include "show/machine.h"
-
 namespace crescent {
+
+struct Machine;
 
 // Palette ramps, the wait message, the scrolling bars and the gradient backdrop.
 void opening(Machine& machine);

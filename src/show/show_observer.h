@@ -14,9 +14,8 @@ public:
     // Just before key poll number `poll` (1-based, counted over the whole run). An observer
     // may put keys into the platform's queue here.
     virtual void beforePoll(const Machine& machine, std::int64_t poll) = 0;
-    // A named moment of the show has been reached: "bars", "backdrop", "fan", "wipe",
-    // "mirror1", "mirror2", "mirror3", "moon", "sky" or "chirps". An observer may end the
-    // program here with `endProgram()`.
+    // A named moment of the show has been reached: one of the names of scene_table.h's
+    // `checkpointRows`. An observer may end the program here with `endProgram()`.
     virtual void reached(const Machine& machine, std::string_view checkpoint) = 0;
     // The show ended with a run-time failure, whose one-line report is `report`.
     virtual void failed(std::string_view report) { (void)report; }

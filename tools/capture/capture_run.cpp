@@ -15,6 +15,7 @@
 #include "failure/run_failure.h"
 #include "program/start_program.h"
 #include "show/machine.h"
+#include "show/scene_table.h"
 #include "show/show_observer.h"
 
 namespace crescent::capture {
@@ -47,7 +48,8 @@ public:
         if (moment) moment(name);
         stopOnFailure();
         // A repetition ends with its chirps, whether they ran out or a key cut them short.
-        if (name == "chirps" && ++repetitionsEnded_ == options_.repetitions) endProgram();
+        const bool repetitionEnded = name == checkpointName(Checkpoint::chirps);
+        if (repetitionEnded && ++repetitionsEnded_ == options_.repetitions) endProgram();
     }
 
     // A capture of a show that failed is not a capture of the show: the run reports it.

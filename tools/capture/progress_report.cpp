@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "capture/video_format.h"
+#include "show/scene_table.h"
 
 namespace crescent::capture {
 
@@ -59,8 +60,8 @@ std::string progressSummary(const ProgressFigures& figures, const std::filesyste
 }
 
 void RunLengthEstimate::reached(std::string_view moment, double seconds) {
-    if (moment == "sky") chirpsStart_ = seconds;
-    if (moment == "chirps") {
+    if (moment == checkpointName(Checkpoint::sky)) chirpsStart_ = seconds;
+    if (moment == checkpointName(Checkpoint::chirps)) {
         ++repetitionsEnded_;
         repetitionStart_ = seconds;
         chirpsStart_.reset();

@@ -38,7 +38,7 @@ private:
     void fill(std::span<std::int16_t> samples);
 
     // Made when the device opens, at the rate it runs at.
-    std::optional<realtime::SpeakerPlayback> playback_;
+    std::optional<shared::SpeakerPlayback> playback_;
     SDL_AudioDeviceID device_ = 0;
 };
 

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <thread>
 
 #include "backends/desktop/display_connection.h"
 #include "backends/desktop/event_pump.h"
 #include "backends/desktop/signals.h"
 #include "backends/shared/cp437.h"
-#include "platform/time_units.h"
 
 namespace crescent::desktop {
 
@@ -17,7 +15,6 @@ namespace {
 
 // The window system is listened to at least this often, whatever the show is doing.
 constexpr std::int64_t pumpInterval = 4'000'000;  // ns
-constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
 }  // namespace
 
@@ -46,7 +43,8 @@ DesktopPlatform::~DesktopPlatform() {
     Terminal::restore();
 }
 
-bool DesktopPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
+bool DesktopPlatform::openGraphics(const platform::PixelBytes& pixels,
+                                   const platform::PaletteColours& palette) {
     if (window_.open(pixels, palette)) return true;
     // The show reports the failure as the PC would; this line says what really went wrong.
     std::fprintf(stderr, "crescent: %s\n", window_.failure().c_str());
@@ -61,49 +59,35 @@ void DesktopPlatform::awaitKeyPress() {
     if (window_.isOpen()) {
         keys_.clear();
         // Closing the window answers the prompt as well as a key does: it is reported.
-        waitUntil(never, [this] { return !keys_.empty(); });
+        showClock_.waitFor([this] { return !keys_.empty(); });
         keys_.clear();
     } else if (terminal_.inputIsTerminal()) {
         terminal_.awaitKey([this] {
-            keepAlive(clock_.nanoseconds());
+            keepAlive(now());
             return !reports().any();
         });
+        showClock_.waited();
     }
-    pace_.waited(clock_.nanoseconds());
 }
 
 std::optional<std::uint8_t> DesktopPlatform::readInputByte() {
     const std::optional<std::uint8_t> byte = awaitInputByte([this] {
-        keepAlive(clock_.nanoseconds());
+        keepAlive(now());
         return !reports().any();
     });
-    pace_.waited(clock_.nanoseconds());
+    showClock_.waited();
     return byte;
 }
 
 void DesktopPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
-    const std::string text = realtime::cp437ToUtf8(bytes);
+    const std::string text = shared::cp437ToUtf8(bytes);
     output_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-void DesktopPlatform::spend(std::int64_t nanoseconds) {
-    const std::int64_t resumeAt = pace_.spend(nanoseconds, clock_.nanoseconds());
-    waitUntil(resumeAt, [] { return false; });
-}
-
-std::int64_t DesktopPlatform::nowPeriod() const {
-    return periodAt(pace_.time());
-}
-
-void DesktopPlatform::sleepUntilPeriod(std::int64_t period) {
-    const std::int64_t resumeAt = pace_.reach(startOfPeriod(period), clock_.nanoseconds());
-    waitUntil(resumeAt, [] { return false; });
-}
-
-Reports DesktopPlatform::reports() const {
-    return Reports{.stopAsked = stopRequested(),
-                   .windowClosed = closeRequested_,
-                   .displayLost = displayLost()};
+platform::Reports DesktopPlatform::reports() const {
+    return platform::Reports{.stopAsked = stopRequested(),
+                             .windowClosed = closeRequested_,
+                             .displayLost = displayLost()};
 }
 
 void DesktopPlatform::keepAlive(std::int64_t now) {
@@ -119,15 +103,9 @@ void DesktopPlatform::keepAlive(std::int64_t now) {
     if (stopRequested() || displayLost()) audio_.close();
 }
 
-void DesktopPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
-    for (;;) {
-        const std::int64_t now = clock_.nanoseconds();
-        keepAlive(now);
-        if (now >= deadline || reports().any() || done()) return;
-        // Asleep, not spinning, until the next thing that needs doing.
-        const std::int64_t wake = std::min({deadline, nextPump_, window_.nextPresentation()});
-        std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
-    }
+void DesktopPlatform::sleepUntil(std::int64_t wake) {
+    const std::int64_t soonest = std::min({wake, nextPump_, window_.nextPresentation()});
+    std::this_thread::sleep_for(std::chrono::nanoseconds(soonest - now()));
 }
 
 }  // namespace crescent::desktop

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "backends/desktop/audio_output.h"
 #include "backends/desktop/input_stream.h"
@@ -13,34 +12,35 @@
 #include "backends/desktop/terminal.h"
 #include "backends/desktop/wall_clock.h"
 #include "backends/desktop/window.h"
-#include "backends/shared/show_pace.h"
+#include "backends/shared/real_time_clock.h"
 #include "backends/shared/type_ahead.h"
 #include "platform/platform.h"
 
 namespace crescent::desktop {
 
-using namespace platform;
-
-class DesktopPlatform final : private Display,
-                              private Keyboard,
-                              private Console,
-                              private Clock,
-                              private Speaker,
-                              private Reporter {
+class DesktopPlatform final : private platform::Display,
+                              private platform::Keyboard,
+                              private platform::Console,
+                              private platform::Speaker,
+                              private platform::Reporter,
+                              private shared::RealTimeHost {
 public:
     explicit DesktopPlatform(const StartOptions& options = {});
     ~DesktopPlatform() override;
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
-    Platform platform() { return Platform{*this, *this, *this, *this, *this, *this}; }
+    platform::Platform platform() {
+        return platform::Platform{*this, *this, *this, showClock_, *this, *this};
+    }
 
 private:
-    bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
+    bool openGraphics(const platform::PixelBytes& pixels,
+                      const platform::PaletteColours& palette) override;
     void closeGraphics() override;
     void invalidate() override { window_.invalidate(); }
 
-    std::optional<KeyEntry> takeKey() override { return keys_.take(); }
+    std::optional<platform::KeyEntry> takeKey() override { return keys_.take(); }
     bool isExtendedKind() const override { return true; }
     void awaitKeyPress() override;
 
@@ -50,20 +50,17 @@ private:
     void writeOutput(std::span<const std::uint8_t> bytes) override { output_.write(bytes); }
     void writeTextScreen(std::span<const std::uint8_t> bytes) override;
 
-    void spend(std::int64_t nanoseconds) override;
-    std::int64_t nowPeriod() const override;
-    void sleepUntilPeriod(std::int64_t period) override;
+    void change(const platform::SpeakerChange& change) override { audio_.change(change); }
 
-    void change(const SpeakerChange& change) override { audio_.change(change); }
+    platform::Reports reports() const override;
 
-    Reports reports() const override;
-
-    // Reads the window's events when they are due and presents a waiting change when the
-    // display's refresh is; a stop signal silences the sound at once.
-    void keepAlive(std::int64_t now);
-    // Keeps alive, sleeping between, until the wall clock reaches `deadline` or `done` holds.
-    // Once anything is reported nothing waits any more: the program has it to answer.
-    void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
+    // The host of the show's clock: the wall clock; reads the window's events when they are
+    // due and presents a waiting change when the display's refresh is; a stop signal silences
+    // the sound at once.
+    std::int64_t now() const override { return clock_.nanoseconds(); }
+    void keepAlive(std::int64_t now) override;
+    void sleepUntil(std::int64_t wake) override;
+    bool reported() const override { return reports().any(); }
 
     // Declared first, so it is made first and goes last: the signal handlers and SDL itself.
     struct Session {
@@ -78,8 +75,8 @@ private:
     const bool inputIsConsole_ = terminal_.inputIsTerminal() || inputIsNullDevice();
     OutputStream output_;
     WallClock clock_;
-    realtime::ShowPace pace_;
-    realtime::TypeAhead keys_;
+    shared::RealTimeClock showClock_{*this};
+    shared::TypeAhead keys_;
     Window window_;
     AudioOutput audio_;
     std::int64_t nextPump_ = 0;

@@ -6,7 +6,7 @@ namespace crescent::desktop {
 
 namespace {
 
-void pressKey(const SDL_KeyboardEvent& event, Window& window, realtime::TypeAhead& keys) {
+void pressKey(const SDL_KeyboardEvent& event, Window& window, shared::TypeAhead& keys) {
     const SDL_Scancode key = event.keysym.scancode;
     const std::uint16_t modifiers = event.keysym.mod;
     if (isFullscreenToggle(key, modifiers)) {
@@ -20,7 +20,7 @@ void pressKey(const SDL_KeyboardEvent& event, Window& window, realtime::TypeAhea
 
 }  // namespace
 
-CloseRequest pumpEvents(Window& window, realtime::TypeAhead& keys, AudioOutput& audio) {
+CloseRequest pumpEvents(Window& window, shared::TypeAhead& keys, AudioOutput& audio) {
     CloseRequest request = CloseRequest::none;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {

@@ -13,6 +13,6 @@ enum class CloseRequest { none, window };
 // PC would queue them, Alt+Enter switches the window to and from full screen, exposure and
 // resizing have the picture presented again, and a lost audio device is let go. Tells whether
 // the user asked the window to close.
-CloseRequest pumpEvents(Window& window, realtime::TypeAhead& keys, AudioOutput& audio);
+CloseRequest pumpEvents(Window& window, shared::TypeAhead& keys, AudioOutput& audio);
 
 }  // namespace crescent::desktop

@@ -2,8 +2,8 @@
 
 namespace crescent::desktop {
 
-using realtime::KeyModifiers;
-using realtime::KeyPosition;
+using shared::KeyModifiers;
+using shared::KeyPosition;
 
 // SDL numbers its scan codes as USB keyboards number their keys, as the table does.
 static_assert(static_cast<int>(KeyPosition::a) == SDL_SCANCODE_A);
@@ -16,12 +16,12 @@ static_assert(static_cast<int>(KeyPosition::rightMeta) == SDL_SCANCODE_RGUI);
 std::optional<platform::KeyEntry> pcKeyEntry(SDL_Scancode key, std::uint16_t modifiers) {
     // Scan codes past the keyboard's own (media keys and the like) have no position here.
     if (key > SDL_SCANCODE_RGUI) return std::nullopt;
-    return realtime::pcKeyEntry(static_cast<KeyPosition>(key),
-                                KeyModifiers{.shift = (modifiers & KMOD_SHIFT) != 0,
-                                             .control = (modifiers & KMOD_CTRL) != 0,
-                                             .alternate = (modifiers & KMOD_ALT) != 0,
-                                             .capsLock = (modifiers & KMOD_CAPS) != 0,
-                                             .numLock = (modifiers & KMOD_NUM) != 0});
+    return shared::pcKeyEntry(static_cast<KeyPosition>(key),
+                              KeyModifiers{.shift = (modifiers & KMOD_SHIFT) != 0,
+                                           .control = (modifiers & KMOD_CTRL) != 0,
+                                           .alternate = (modifiers & KMOD_ALT) != 0,
+                                           .capsLock = (modifiers & KMOD_CAPS) != 0,
+                                           .numLock = (modifiers & KMOD_NUM) != 0});
 }
 
 bool isFullscreenToggle(SDL_Scancode key, std::uint16_t modifiers) {

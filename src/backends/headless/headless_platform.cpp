@@ -2,7 +2,8 @@
 
 namespace crescent::headless {
 
-bool HeadlessPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
+bool HeadlessPlatform::openGraphics(const platform::PixelBytes& pixels,
+                                    const platform::PaletteColours& palette) {
     if (!options_.displayAvailable) return false;
     pixels_ = &pixels;
     palette_ = &palette;
@@ -14,9 +15,9 @@ void HeadlessPlatform::closeGraphics() {
     palette_ = nullptr;
 }
 
-std::optional<KeyEntry> HeadlessPlatform::takeKey() {
+std::optional<platform::KeyEntry> HeadlessPlatform::takeKey() {
     if (keys_.empty()) return std::nullopt;
-    const KeyEntry entry = keys_.front();
+    const platform::KeyEntry entry = keys_.front();
     keys_.pop_front();
     return entry;
 }
@@ -52,7 +53,7 @@ void HeadlessPlatform::spend(std::int64_t nanoseconds) {
 
 void HeadlessPlatform::sleepUntilPeriod(std::int64_t period) {
     waitBegins(WaitKind::sleep);
-    time_.advanceTo(period * timerUnitsPerPeriod);
+    time_.advanceTo(period * platform::timerUnitsPerPeriod);
     if (afterAdvance) afterAdvance(time_);
 }
 

@@ -14,14 +14,12 @@
 
 namespace crescent::headless {
 
-using namespace platform;
-
-class HeadlessPlatform final : private Display,
-                               private Keyboard,
-                               private Console,
-                               private Clock,
-                               private Speaker,
-                               private Reporter {
+class HeadlessPlatform final : private platform::Display,
+                               private platform::Keyboard,
+                               private platform::Console,
+                               private platform::Clock,
+                               private platform::Speaker,
+                               private platform::Reporter {
 public:
     struct Options {
         bool displayAvailable = true;
@@ -33,14 +31,16 @@ public:
     HeadlessPlatform() : HeadlessPlatform(Options{}) {}
     explicit HeadlessPlatform(Options options) : options_(options) {}
 
-    Platform platform() { return Platform{*this, *this, *this, *this, *this, *this}; }
+    platform::Platform platform() {
+        return platform::Platform{*this, *this, *this, *this, *this, *this};
+    }
 
     // Keys: entries typed into the type-ahead queue, oldest first.
-    void typeKey(KeyEntry entry) { keys_.push_back(entry); }
+    void typeKey(platform::KeyEntry entry) { keys_.push_back(entry); }
     void typeCharacter(std::uint8_t character, std::uint8_t scanCode = 0) {
         typeKey({character, scanCode});
     }
-    const std::deque<KeyEntry>& waitingKeys() const { return keys_; }
+    const std::deque<platform::KeyEntry>& waitingKeys() const { return keys_; }
     int keyPrompts() const { return keyPrompts_; }
 
     // Console: redirected input bytes (their end is the end of input) and what was written.
@@ -52,21 +52,21 @@ public:
 
     // Display.
     bool graphicsOpen() const { return pixels_ != nullptr; }
-    const PixelBytes* shownPixels() const { return pixels_; }
-    const PaletteColours* shownPalette() const { return palette_; }
+    const platform::PixelBytes* shownPixels() const { return pixels_; }
+    const platform::PaletteColours* shownPalette() const { return palette_; }
     std::int64_t invalidations() const { return invalidations_; }
 
     // Clock: virtual time, and a hook called after every advance (for frame capture).
-    const TimerTime& time() const { return time_; }
-    std::function<void(const TimerTime&)> afterAdvance;
+    const platform::TimerTime& time() const { return time_; }
+    std::function<void(const platform::TimerTime&)> afterAdvance;
 
     // Speaker: every change, in order.
-    const std::vector<SpeakerChange>& speakerChanges() const { return speakerChanges_; }
+    const std::vector<platform::SpeakerChange>& speakerChanges() const { return speakerChanges_; }
 
     // Reports: what the test says has happened outside the show, added to what was before;
     // and a hook called as each wait begins, where a test can report something in the middle
     // of exactly that wait.
-    void report(const Reports& happened) {
+    void report(const platform::Reports& happened) {
         reports_.stopAsked |= happened.stopAsked;
         reports_.windowClosed |= happened.windowClosed;
         reports_.displayLost |= happened.displayLost;
@@ -75,11 +75,12 @@ public:
     std::function<void(WaitKind)> beforeWait;
 
 private:
-    bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
+    bool openGraphics(const platform::PixelBytes& pixels,
+                      const platform::PaletteColours& palette) override;
     void closeGraphics() override;
     void invalidate() override { ++invalidations_; }
 
-    std::optional<KeyEntry> takeKey() override;
+    std::optional<platform::KeyEntry> takeKey() override;
     bool isExtendedKind() const override { return options_.extendedKeyboard; }
     void awaitKeyPress() override;
 
@@ -93,25 +94,27 @@ private:
     std::int64_t nowPeriod() const override { return time_.period(); }
     void sleepUntilPeriod(std::int64_t period) override;
 
-    void change(const SpeakerChange& change) override { speakerChanges_.push_back(change); }
+    void change(const platform::SpeakerChange& change) override {
+        speakerChanges_.push_back(change);
+    }
 
-    Reports reports() const override { return reports_; }
+    platform::Reports reports() const override { return reports_; }
     void waitBegins(WaitKind wait) {
         if (beforeWait) beforeWait(wait);
     }
 
     Options options_;
-    std::deque<KeyEntry> keys_;
+    std::deque<platform::KeyEntry> keys_;
     int keyPrompts_ = 0;
     std::deque<char> input_;
     std::string output_;
     std::string textScreen_;
-    const PixelBytes* pixels_ = nullptr;
-    const PaletteColours* palette_ = nullptr;
+    const platform::PixelBytes* pixels_ = nullptr;
+    const platform::PaletteColours* palette_ = nullptr;
     std::int64_t invalidations_ = 0;
-    TimerTime time_;
-    std::vector<SpeakerChange> speakerChanges_;
-    Reports reports_;
+    platform::TimerTime time_;
+    std::vector<platform::SpeakerChange> speakerChanges_;
+    platform::Reports reports_;
 };
 
 }  // namespace crescent::headless

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace crescent::realtime {
+namespace crescent::shared {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string cp437ToUtf8(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

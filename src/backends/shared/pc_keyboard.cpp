@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace crescent::realtime {
+namespace crescent::shared {
 
 namespace {
 
@@ -228,4 +228,4 @@ std::optional<KeyEntry> pcKeyEntry(KeyPosition position, KeyModifiers modifiers)
     return modifiers.shift != lockOn(row->lock, modifiers) ? row->shifted : row->plain;
 }
 
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

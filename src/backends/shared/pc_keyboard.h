@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 
-namespace crescent::realtime {
+namespace crescent::shared {
 
 using platform::KeyEntry;
 
@@ -104,4 +104,4 @@ struct KeyModifiers {
 // PC; Caps Lock turns Shift round for letters, Num Lock for the keypad.
 std::optional<KeyEntry> pcKeyEntry(KeyPosition position, KeyModifiers modifiers);
 
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace crescent::realtime {
+namespace crescent::shared {
 
 // The show's own time. Every unit of work adds what it would have cost on the nominal PC, and
 // a wait for a tone period brings it exactly to that period's start. The show may run ahead of
@@ -49,4 +49,4 @@ private:
     std::int64_t virtual_ = 0;
 };
 
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

@@ -1,6 +1,6 @@
 #include "backends/shared/speaker_playback.h"
 
-namespace crescent::realtime {
+namespace crescent::shared {
 
 namespace {
 
@@ -17,4 +17,4 @@ SpeakerPlayback::SpeakerPlayback(int sampleRate, int blockFrames)
                        std::int64_t{sampleRate} * latencyMarginMs / 1000);
 }
 
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

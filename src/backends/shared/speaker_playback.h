@@ -8,7 +8,7 @@
 #include "backends/shared/speaker_timeline.h"
 #include "backends/shared/square_wave.h"
 
-namespace crescent::realtime {
+namespace crescent::shared {
 
 // The show's side pushes the engine's changes as it runs them; the sound's side renders them
 // block by block, on its own thread or at its own pace. Every tone sounds exactly its periods
@@ -36,4 +36,4 @@ private:
     SquareWaveRenderer renderer_;
 };
 
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 
-namespace crescent::realtime {
+namespace crescent::shared {
 
 using platform::KeyEntry;
 
@@ -39,4 +39,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace crescent::realtime
+}  // namespace crescent::shared

@@ -8,10 +8,10 @@ namespace crescent::web {
 namespace {
 
 using enum KeyPosition;
-using realtime::digitKey;
-using realtime::functionKey;
-using realtime::keypadDigitKey;
-using realtime::letterKey;
+using shared::digitKey;
+using shared::functionKey;
+using shared::keypadDigitKey;
+using shared::letterKey;
 
 // The codes that are not in a run of letters, digits or function keys.
 constexpr auto namedCodes = std::to_array<std::pair<std::string_view, KeyPosition>>({

@@ -8,8 +8,8 @@
 
 namespace crescent::web {
 
-using realtime::KeyModifiers;
-using realtime::KeyPosition;
+using shared::KeyModifiers;
+using shared::KeyPosition;
 
 // The position the browser names by a key event's `code` ("KeyA", "Digit1", "Numpad7",
 // "ShiftLeft" and so on), or nothing for a code no PC keyboard has.

@@ -20,7 +20,7 @@ namespace {
 // The audio thread asks for 128 frames at a time.
 constexpr int largestBlock = 4096;
 
-std::optional<crescent::realtime::SpeakerPlayback> playback;
+std::optional<crescent::shared::SpeakerPlayback> playback;
 std::array<std::int16_t, largestBlock> samples{};
 std::array<float, largestBlock> sound{};
 

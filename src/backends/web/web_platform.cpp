@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "backends/web/page_bridge.h"
 #include "backends/web/page_keys.h"
 #include "platform/colour_widening.h"
-#include "platform/time_units.h"
 
 namespace crescent::web {
 
@@ -20,7 +18,6 @@ namespace {
 constexpr std::int64_t yieldInterval = 8'000'000;  // ns
 // A long wait is slept in steps of at most this, so that what it waits for is seen promptly.
 constexpr std::int64_t longestSleep = 20'000'000;  // ns
-constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
 }  // namespace
 
@@ -33,8 +30,8 @@ std::int64_t WebPlatform::now() const {
 bool WebPlatform::pageKeyDown(std::string_view code, int modifierBits) {
     const std::optional<KeyPosition> position = keyPositionOf(code);
     if (!position || leftToBrowser(*position, modifierBits)) return false;
-    if (const std::optional<KeyEntry> entry =
-            realtime::pcKeyEntry(*position, keyModifiersOf(modifierBits))) {
+    if (const std::optional<platform::KeyEntry> entry =
+            shared::pcKeyEntry(*position, keyModifiersOf(modifierBits))) {
         keys_.type(*entry);
     }
     return true;
@@ -42,20 +39,22 @@ bool WebPlatform::pageKeyDown(std::string_view code, int modifierBits) {
 
 const std::uint8_t* WebPlatform::pageFrame() {
     if (pixels_ == nullptr || !changed_) return nullptr;
-    convertPixels<rgbaWordOf>(*pixels_, *palette_, rgba_.data(), screenWidth * 4);
+    convertPixels<platform::rgbaWordOf>(*pixels_, *palette_, rgba_.data(),
+                                        platform::screenWidth * 4);
     changed_ = false;
     return reinterpret_cast<const std::uint8_t*>(rgba_.data());
 }
 
 void WebPlatform::pageVisible(bool visible) {
     if (visible) {
-        clock_.shown(emscripten_get_now());
+        showClock_.release(shared::HoldReason::hidden);
     } else {
-        clock_.hidden(emscripten_get_now());
+        showClock_.hold(shared::HoldReason::hidden);
     }
 }
 
-bool WebPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
+bool WebPlatform::openGraphics(const platform::PixelBytes& pixels,
+                               const platform::PaletteColours& palette) {
     if (crescent_page_open_graphics() == 0) {
         // The show reports the failure as the PC would; this line, in the browser's console,
         // says what really went wrong.
@@ -77,47 +76,28 @@ void WebPlatform::closeGraphics() {
 
 void WebPlatform::awaitKeyPress() {
     keys_.clear();
-    waitUntil(never, [this] { return !keys_.empty(); });
+    showClock_.waitFor([this] { return !keys_.empty(); });
     keys_.clear();
-    pace_.waited(now());
 }
 
 void WebPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
-    text_.write(bytes);
-    crescent_page_show_text(text_.utf8().c_str());
+    terminal_.write(bytes);
+    crescent_page_show_text(terminal_.utf8().c_str());
 }
 
-void WebPlatform::spend(std::int64_t nanoseconds) {
-    const std::int64_t current = now();
-    const std::int64_t resumeAt = pace_.spend(nanoseconds, current);
-    if (resumeAt > current) {
-        waitUntil(resumeAt, [] { return false; });
-    } else if (current - lastYield_ >= yieldInterval) {
-        sleepFor(0);
-    }
-}
-
-std::int64_t WebPlatform::nowPeriod() const {
-    return periodAt(pace_.time());
-}
-
-void WebPlatform::sleepUntilPeriod(std::int64_t period) {
-    waitUntil(pace_.reach(startOfPeriod(period), now()), [] { return false; });
-}
-
-void WebPlatform::change(const SpeakerChange& change) {
+void WebPlatform::change(const platform::SpeakerChange& change) {
     if (soundRunning_) {
         crescent_page_speaker_change(static_cast<double>(change.period), change.divisor,
                                      change.periods);
     }
 }
 
-void WebPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
-    for (;;) {
-        const std::int64_t current = now();
-        if (current >= deadline || done()) return;
-        sleepFor(std::min(deadline - current, longestSleep));
-    }
+void WebPlatform::keepAlive(std::int64_t now) {
+    if (now - lastYield_ >= yieldInterval) sleepFor(0);
+}
+
+void WebPlatform::sleepUntil(std::int64_t wake) {
+    sleepFor(std::min(wake - now(), longestSleep));
 }
 
 void WebPlatform::sleepFor(std::int64_t nanoseconds) {

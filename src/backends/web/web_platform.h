@@ -10,32 +10,31 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 
-#include "backends/shared/show_pace.h"
+#include "backends/shared/real_time_clock.h"
 #include "backends/shared/type_ahead.h"
 #include "backends/web/page_clock.h"
-#include "backends/web/text_screen.h"
+#include "backends/web/page_terminal.h"
 #include "platform/platform.h"
 
 namespace crescent::web {
 
-using namespace platform;
-
-class WebPlatform final : private Display,
-                          private Keyboard,
-                          private Console,
-                          private Clock,
-                          private Speaker,
-                          private Reporter {
+class WebPlatform final : private platform::Display,
+                          private platform::Keyboard,
+                          private platform::Console,
+                          private platform::Speaker,
+                          private platform::Reporter,
+                          private shared::RealTimeHost {
 public:
     WebPlatform();
     WebPlatform(const WebPlatform&) = delete;
     WebPlatform& operator=(const WebPlatform&) = delete;
 
-    Platform platform() { return Platform{*this, *this, *this, *this, *this, *this}; }
+    platform::Platform platform() {
+        return platform::Platform{*this, *this, *this, showClock_, *this, *this};
+    }
 
     // A key went down: `code` is the event's physical key name and `modifierBits` its
     // PageModifierBits. Returns whether the page should keep the key from the browser.
@@ -55,11 +54,12 @@ public:
     void pageVisible(bool visible);
 
 private:
-    bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
+    bool openGraphics(const platform::PixelBytes& pixels,
+                      const platform::PaletteColours& palette) override;
     void closeGraphics() override;
     void invalidate() override { changed_ = true; }
 
-    std::optional<KeyEntry> takeKey() override { return keys_.take(); }
+    std::optional<platform::KeyEntry> takeKey() override { return keys_.take(); }
     bool isExtendedKind() const override { return true; }
     void awaitKeyPress() override;
 
@@ -71,31 +71,30 @@ private:
     void writeOutput(std::span<const std::uint8_t> bytes) override { writeTextScreen(bytes); }
     void writeTextScreen(std::span<const std::uint8_t> bytes) override;
 
-    void spend(std::int64_t nanoseconds) override;
-    std::int64_t nowPeriod() const override;
-    void sleepUntilPeriod(std::int64_t period) override;
-
-    void change(const SpeakerChange& change) override;
+    void change(const platform::SpeakerChange& change) override;
 
     // A page has no signals to stop it and no window to close: nothing is ever reported.
-    Reports reports() const override { return {}; }
+    platform::Reports reports() const override { return {}; }
 
-    // Nanoseconds since the platform was made, on the page's monotonic clock.
-    std::int64_t now() const;
-    // Sleeps, letting the page run, until `deadline` or until `done` holds.
-    void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
+    // The host of the show's clock: nanoseconds since the platform was made, on the page's
+    // monotonic clock; the page's own work runs whenever the show sleeps, so keeping it alive
+    // is giving it the thread back often enough.
+    std::int64_t now() const override;
+    void keepAlive(std::int64_t now) override;
+    void sleepUntil(std::int64_t wake) override;
+    bool reported() const override { return false; }
     void sleepFor(std::int64_t nanoseconds);
 
     PageClock clock_;
     std::int64_t lastYield_ = 0;
-    realtime::ShowPace pace_;
-    realtime::TypeAhead keys_;
-    TextScreen text_;
+    shared::RealTimeClock showClock_{*this};
+    shared::TypeAhead keys_;
+    PageTerminal terminal_;
 
-    const PixelBytes* pixels_ = nullptr;
-    const PaletteColours* palette_ = nullptr;
+    const platform::PixelBytes* pixels_ = nullptr;
+    const platform::PaletteColours* palette_ = nullptr;
     bool changed_ = false;
-    std::array<std::uint32_t, pixelCount> rgba_{};
+    std::array<std::uint32_t, platform::pixelCount> rgba_{};
 
     bool soundRunning_ = false;
 };

@@ -1,4 +1,4 @@
-#include "devices/numbers.h"
+#include "devices/rounding.h"
 
 #include <cmath>
 
@@ -7,10 +7,6 @@
 namespace crescent {
 
 namespace {
-
-constexpr std::uint32_t randomMultiplier = 0xFD43FD;
-constexpr std::uint32_t randomIncrement = 0xC39EC3;
-constexpr std::uint32_t randomMask = 0xFFFFFF;
 
 // Ties to even regardless of the floating-point environment's rounding mode.
 double roundHalfEven(double x) {
@@ -22,11 +18,6 @@ double roundHalfEven(double x) {
 }
 
 }  // namespace
-
-float nextRandom(RandomState& state) {
-    state.value = (state.value * randomMultiplier + randomIncrement) & randomMask;
-    return static_cast<float>(state.value) / 16777216.0f;
-}
 
 double floorOf(double x) {
     return std::floor(x);
@@ -45,12 +36,6 @@ std::int32_t roundToLong(double x, CallSite site) {
         raiseFailure(FailureCode::overflow, site);
     }
     return static_cast<std::int32_t>(rounded);
-}
-
-float countedRealLoop(float limit) {
-    volatile float counter = 1.0f;
-    while (counter <= limit) counter = counter + 1.0f;
-    return counter;
 }
 
 }  // namespace crescent

@@ -1,4 +1,7 @@
-// The text mode's screen as the page shows it: 80 columns by 25 rows written like a terminal.
+// The terminal the page shows for the text mode, as a desktop shows the one it was started
+// from: 80 columns by 25 rows, written a byte at a time. The show keeps its own text cells
+// (screen/text_window.h); what reaches a platform is the bytes it writes, and this is where
+// the page, which has no terminal, turns them into rows.
 #pragma once
 
 #include <array>
@@ -8,7 +11,7 @@
 
 namespace crescent::web {
 
-class TextScreen {
+class PageTerminal {
 public:
     static constexpr int columns = 80;
     static constexpr int rows = 25;

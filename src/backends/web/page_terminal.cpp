@@ -1,4 +1,4 @@
-#include "backends/web/text_screen.h"
+#include "backends/web/page_terminal.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 namespace crescent::web {
 
-void TextScreen::write(std::span<const std::uint8_t> bytes) {
+void PageTerminal::write(std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) {
         switch (byte) {
             case '\r':
@@ -34,7 +34,7 @@ void TextScreen::write(std::span<const std::uint8_t> bytes) {
     }
 }
 
-void TextScreen::newLine() {
+void PageTerminal::newLine() {
     if (row_ < rows - 1) {
         ++row_;
         return;
@@ -43,14 +43,14 @@ void TextScreen::newLine() {
     cells_.back().fill(' ');
 }
 
-std::string TextScreen::utf8() const {
+std::string PageTerminal::utf8() const {
     std::string text;
     for (int r = 0; r < rows; ++r) {
         const auto& line = cells_[r];
         const auto end = std::find_if(line.rbegin(), line.rend(), [](std::uint8_t c) {
                              return c != ' ';
                          }).base();
-        text += realtime::cp437ToUtf8({line.begin(), end});
+        text += shared::cp437ToUtf8({line.begin(), end});
         if (r < rows - 1) text += '\n';
     }
     return text;

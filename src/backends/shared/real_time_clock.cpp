@@ -1,0 +1,56 @@
+#include "backends/shared/real_time_clock.h"
+
+#include "platform/time_units.h"
+
+namespace crescent::shared {
+
+void RealTimeClock::spend(std::int64_t nanoseconds) {
+    waitUntil(pace_.spend(nanoseconds, wallTime()), [] { return false; });
+}
+
+std::int64_t RealTimeClock::nowPeriod() const {
+    return platform::periodAt(pace_.time());
+}
+
+void RealTimeClock::sleepUntilPeriod(std::int64_t period) {
+    waitUntil(pace_.reach(platform::startOfPeriod(period), wallTime()), [] { return false; });
+}
+
+void RealTimeClock::waitFor(const std::function<bool()>& done) {
+    waitUntil(never, done);
+    waited();
+}
+
+void RealTimeClock::waited() {
+    pace_.waited(wallTime());
+}
+
+void RealTimeClock::hold(HoldReason reason) {
+    if (!isHeld()) heldSince_ = host_.now();
+    holds_ |= static_cast<std::uint8_t>(reason);
+}
+
+void RealTimeClock::release(HoldReason reason) {
+    if (!isHeld()) return;
+    holds_ &= static_cast<std::uint8_t>(~static_cast<unsigned>(reason));
+    if (!isHeld()) heldFor_ += host_.now() - heldSince_;
+}
+
+std::int64_t RealTimeClock::wallTime() const {
+    return (isHeld() ? heldSince_ : host_.now()) - heldFor_;
+}
+
+void RealTimeClock::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
+    for (;;) {
+        const std::int64_t hostNow = host_.now();
+        host_.keepAlive(hostNow);
+        if (host_.reported()) return;
+        if (!isHeld()) {
+            if (hostNow - heldFor_ >= deadline || done()) return;
+        }
+        // Asleep, not spinning, until the deadline or whatever the host has due before it.
+        host_.sleepUntil(isHeld() || deadline == never ? never : deadline + heldFor_);
+    }
+}
+
+}  // namespace crescent::shared

@@ -1,0 +1,77 @@
+// The one real-time pacing loop: the contract's clock for every backend that shows the show as
+// it happens. The show's time is kept by the pace (show_pace.h); the backend supplies only its
+// host: its monotonic clock, what must go on while the show waits, and a sleep.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#include "backends/shared/show_pace.h"
+#include "platform/platform.h"
+
+namespace crescent::shared {
+
+// What a backend does for the clock. Every method is called on the show's thread.
+class RealTimeHost {
+public:
+    virtual ~RealTimeHost() = default;
+    // Nanoseconds on the host's monotonic clock, counted from any fixed start.
+    virtual std::int64_t now() const = 0;
+    // Called at every pacing point and after every sleep, with the host's `now`: reads the
+    // events that have come and presents a picture that is due. Cheap when nothing is due.
+    virtual void keepAlive(std::int64_t now) = 0;
+    // Sleeps until the host's clock reaches `wake` (which may be `never`), or earlier, when
+    // the host has something of its own due sooner.
+    virtual void sleepUntil(std::int64_t wake) = 0;
+    // Whether anything is reported: nothing waits any more, the program has it to answer.
+    virtual bool reported() const = 0;
+};
+
+// Why the show is held. A hold of each reason is on or off; the show goes on when none is on.
+enum class HoldReason : std::uint8_t {
+    hidden = 1,  // nobody can see the picture (a hidden page)
+    paused = 2,  // the user asked for a pause
+};
+
+class RealTimeClock final : public platform::Clock {
+public:
+    static constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+
+    explicit RealTimeClock(RealTimeHost& host) : host_(host) {}
+    RealTimeClock(const RealTimeClock&) = delete;
+    RealTimeClock& operator=(const RealTimeClock&) = delete;
+
+    void spend(std::int64_t nanoseconds) override;
+    std::int64_t nowPeriod() const override;
+    void sleepUntilPeriod(std::int64_t period) override;
+
+    // Waits, keeping the host alive, until `done` holds (or anything is reported). The wait's
+    // time passes for the show as well.
+    void waitFor(const std::function<bool()>& done);
+    // The show has just waited for something outside the clock (a blocking read the host
+    // kept alive itself): that time has passed for the show too.
+    void waited();
+
+    // While any hold is on, the show's time stands still: the show stops at its next pacing
+    // point and stays there, the host kept alive. Released, it goes on from exactly where it
+    // stood, the time held counted for nothing, so nothing is rushed to make up for it. A
+    // report ends every wait, held or not.
+    void hold(HoldReason reason);
+    void release(HoldReason reason);
+    bool isHeld() const { return holds_ != 0; }
+
+    // The host's time less the time held: the wall clock the show is paced against.
+    std::int64_t wallTime() const;
+
+private:
+    void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
+
+    RealTimeHost& host_;
+    ShowPace pace_;
+    std::uint8_t holds_ = 0;
+    std::int64_t heldSince_ = 0;  // host time
+    std::int64_t heldFor_ = 0;    // ns, every hold before the current one
+};
+
+}  // namespace crescent::shared

@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -28,6 +29,7 @@ extern "C" {
 #include "capture/progress_report.h"
 #include "capture/sound_file.h"
 #include "capture/studio_colour.h"
+#include "capture/video_format.h"
 #include "capture_testing.h"
 #include "platform/colour_widening.h"
 #include "platform/time_units.h"
@@ -202,6 +204,7 @@ const FormatRun& runIn(const std::string& extension) {
     return runs.emplace(extension, std::move(run)).first->second;
 }
 
+// The formats FFmpeg's libraries write, and what each file must hold by its format's facts.
 struct FormatCase {
     std::string extension;
     AVCodecID video;
@@ -211,11 +214,38 @@ struct FormatCase {
     AVCodecID sound;
 };
 
-const std::vector<FormatCase> formats{
-    {".mp4", AV_CODEC_ID_H264, 1600, 1200, {1, 1}, AV_PIX_FMT_YUV420P, AV_CODEC_ID_AAC},
-    {".webm", AV_CODEC_ID_VP9, 1600, 1200, {1, 1}, AV_PIX_FMT_YUV420P, AV_CODEC_ID_OPUS},
-    {".mkv", AV_CODEC_ID_FFV1, 320, 200, {5, 6}, AV_PIX_FMT_BGR0, AV_CODEC_ID_FLAC},
-};
+AVCodecID encoderCodec(const char* name) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(name);
+    return encoder == nullptr ? AV_CODEC_ID_NONE : encoder->id;
+}
+
+const std::vector<FormatCase> formats = [] {
+    std::vector<FormatCase> cases;
+    for (const VideoFormatFacts& facts : videoFormats()) {
+        if (facts.muxer == nullptr) continue;
+        cases.push_back({facts.extension,
+                         encoderCodec(facts.videoEncoder),
+                         facts.width,
+                         facts.height,
+                         {facts.pixelAspectWidth, facts.pixelAspectHeight},
+                         av_get_pix_fmt(facts.pixelFormat),
+                         encoderCodec(facts.soundEncoder)});
+    }
+    return cases;
+}();
+
+TEST(CaptureVideo, EveryFormatShowsTheScreenAtFourToThreeInWholePixels) {
+    for (const VideoFormatFacts& facts : videoFormats()) {
+        SCOPED_TRACE(facts.extension);
+        EXPECT_EQ(facts.width * facts.pixelAspectWidth * 3,
+                  facts.height * facts.pixelAspectHeight * 4);
+        EXPECT_EQ(facts.width % platform::screenWidth, 0);
+        EXPECT_EQ(facts.height % platform::screenHeight, 0);
+        EXPECT_EQ(videoFormatFor(std::string("show") + facts.extension), facts.format);
+    }
+    EXPECT_EQ(videoFormats().size(), 4u);
+    EXPECT_EQ(formats.size(), 3u);
+}
 
 // Where the sound first rises above a quiet level.
 std::int64_t firstSound(const std::vector<std::int16_t>& sound) {
@@ -474,7 +504,8 @@ TEST(CaptureVideo, AVideoThatCannotBeWrittenEndsTheRunWithStatusOneAndLeavesNoth
     // completed, its muxer writing 256 kB at a time), the pictures (65 kB) do not, and
     // sound.wav would only be written after the video.
     const fs::path scratch = freshFolder("too-large");
-    for (const std::string extension : {".mp4", ".webm", ".mkv", ".y4m"}) {
+    for (const VideoFormatFacts& facts : videoFormats()) {
+        const std::string extension = facts.extension;
         SCOPED_TRACE(extension);
         const fs::path place = freshFolder("too-large" + extension);
         const fs::path video = place / ("show" + extension);

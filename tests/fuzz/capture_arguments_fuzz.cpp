@@ -10,6 +10,7 @@
 
 #include "capture/capture_error.h"
 #include "capture/capture_options.h"
+#include "capture/video_format.h"
 #include "fuzz_check.h"
 
 namespace crescent::fuzzing {
@@ -35,8 +36,12 @@ void checkOptions(const capture::CaptureOptions& options) {
             return name.size() > extension.size() &&
                    name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
         };
-        check(endsWith(".y4m") || endsWith(".mp4") || endsWith(".webm") || endsWith(".mkv"),
-              "a video file ending in .y4m, .mp4, .webm or .mkv");
+        const auto formats = capture::videoFormats();
+        check(std::any_of(formats.begin(), formats.end(),
+                          [&](const capture::VideoFormatFacts& facts) {
+                              return endsWith(facts.extension);
+                          }),
+              "a video file ending in one format's extension");
     }
 }
 

@@ -104,7 +104,7 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
             const std::string_view file = reader.value(option, "FILE");
             if (!videoFormatFor(file)) {
                 fail("--video " + std::string(file),
-                     "FILE must end in .mp4, .webm, .mkv or .y4m, which choose its format");
+                     "FILE must end in " + videoExtensionList() + ", which choose its format");
             }
             options.video = std::filesystem::path(file);
         } else {
@@ -116,23 +116,36 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
 }
 
 std::string_view usage() {
-    return "usage: crescent-capture --out DIR [--repetitions N] [--key POLL=CODE]... "
-           "[--video FILE]\n"
-           "  --out DIR          write the checkpoints, checkpoints.tsv, tones.tsv and "
-           "sound.wav into DIR\n"
-           "  --repetitions N    run N repetitions of the show, 1 to 100 (default 1)\n"
-           "  --key POLL=CODE    just before key poll POLL that key alone is waiting: a "
-           "character code\n"
-           "                     1 to 255 (27 is Escape, which ends the capture), or 0:SC "
-           "for an\n"
-           "                     extended key of scan code SC\n"
-           "  --video FILE       also write the run as seen and heard, 70 frames per second; "
-           "FILE's\n"
-           "                     extension chooses the format: .mp4 (H.264 and AAC), .webm "
-           "(VP9 and\n"
-           "                     Opus), both 1600x1200; .mkv (lossless FFV1 and FLAC) or "
-           ".y4m (raw,\n"
-           "                     no sound), both 320x200 with pixels 5:6\n";
+    static const std::string text = [] {
+        std::string lines =
+            "usage: crescent-capture --out DIR [--repetitions N] [--key POLL=CODE]... "
+            "[--video FILE]\n"
+            "  --out DIR          write the checkpoints, checkpoints.tsv, tones.tsv and "
+            "sound.wav into DIR\n"
+            "  --repetitions N    run N repetitions of the show, 1 to 100 (default 1)\n"
+            "  --key POLL=CODE    just before key poll POLL that key alone is waiting: a "
+            "character code\n"
+            "                     1 to 255 (27 is Escape, which ends the capture), or 0:SC "
+            "for an\n"
+            "                     extended key of scan code SC\n"
+            "  --video FILE       also write the run as seen and heard, 70 frames per second; "
+            "FILE's\n"
+            "                     extension chooses the format:\n";
+        for (const VideoFormatFacts& facts : videoFormats()) {
+            std::string line = "                       ";
+            line += facts.extension;
+            line.resize(29, ' ');
+            line += facts.contents;
+            line += ", " + std::to_string(facts.width) + "x" + std::to_string(facts.height);
+            if (facts.pixelAspectWidth != facts.pixelAspectHeight) {
+                line += ", pixels " + std::to_string(facts.pixelAspectWidth) + ":" +
+                        std::to_string(facts.pixelAspectHeight);
+            }
+            lines += line + "\n";
+        }
+        return lines;
+    }();
+    return text;
 }
 
 }  // namespace crescent::capture

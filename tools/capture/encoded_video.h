@@ -1,5 +1,5 @@
-// A compressed or lossless video file with its sound, written through FFmpeg's libraries:
-// .mp4 (H.264 and AAC), .webm (VP9 and Opus) or .mkv (FFV1 and FLAC).
+// A compressed or lossless video file with its sound, written through FFmpeg's libraries in
+// the muxer and encoders its format's facts name.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "capture/video_format.h"
@@ -44,11 +43,11 @@ private:
     // The encoder of that name, and a new stream of the file for it, both in `stream`.
     const AVCodec& addStream(Stream& stream, const char* encoderName);
     // Opens the stream's encoder as configured, then describes the stream by it.
-    void openStream(Stream& stream, const AVCodec& encoder,
-                    const std::vector<std::pair<const char*, const char*>>& options,
+    void openStream(Stream& stream, const AVCodec& encoder, std::span<const EncoderOption> options,
                     const std::string& what);
-    void openVideo(VideoFormat format);
-    void openSound(VideoFormat format);
+    void openVideo();
+    void openSound();
+    bool scaled() const { return scalesPixels(facts_.format); }
     void encodeSoundFrame(std::span<const std::int16_t> samples);
     // Sends one frame (null: the end) and writes every packet the encoder has ready.
     void encode(Stream& stream, const AVFrame* frame);
@@ -56,7 +55,7 @@ private:
     [[noreturn]] void fail(const std::string& reason);
 
     std::filesystem::path shownName_;
-    bool scaled_ = false;
+    const VideoFormatFacts& facts_;
     AVFormatContext* file_ = nullptr;
     Stream video_;
     Stream sound_;

@@ -9,17 +9,16 @@ namespace crescent::capture {
 
 namespace {
 
-VideoFormat formatOf(const std::filesystem::path& path) {
+const VideoFormatFacts& factsFor(const std::filesystem::path& path) {
     // The arguments have been checked: every video's name has a format.
-    return videoFormatFor(path).value_or(VideoFormat::y4m);
+    return factsOf(videoFormatFor(path).value_or(VideoFormat::y4m));
 }
 
 std::unique_ptr<VideoWriter> openWriter(const PendingFile& file) {
-    const VideoFormat format = formatOf(file.final());
-    if (format == VideoFormat::y4m) {
-        return std::make_unique<Y4mFile>(file.temporary(), file.final());
-    }
-    return std::make_unique<EncodedVideoFile>(file.temporary(), format, file.final());
+    const VideoFormatFacts& facts = factsFor(file.final());
+    // A format FFmpeg has no muxer named for is the one the capture writes itself.
+    if (facts.muxer == nullptr) return std::make_unique<Y4mFile>(file.temporary(), file.final());
+    return std::make_unique<EncodedVideoFile>(file.temporary(), facts.format, file.final());
 }
 
 // Whether the display shows `picture`; no graphics shown is a black screen.
@@ -37,7 +36,7 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& path,
                              const headless::HeadlessPlatform& headless,
                              const ProgressTarget& progress)
     : headless_(headless), file_(path), pipeline_(openWriter(file_)) {
-    if (formatOf(path) != VideoFormat::y4m) sound_.emplace(headless.speakerChanges());
+    if (factsFor(path).soundEncoder != nullptr) sound_.emplace(headless.speakerChanges());
     if (progress.stream != nullptr) {
         progress_.emplace(*progress.stream, progress.style, progress.repetitions, path);
     }

@@ -81,6 +81,10 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
     ArgumentReader reader(arguments);
     while (!reader.done()) {
         const std::string_view option = reader.take();
+        if (option == "--help" || option == "--version") {
+            options.request = option == "--help" ? CaptureRequest::help : CaptureRequest::version;
+            return options;
+        }
         if (option == "--out") {
             if (outGiven) fail(option, "given more than once");
             const std::string_view dir = reader.value(option, "DIR");
@@ -120,6 +124,7 @@ std::string_view usage() {
         std::string lines =
             "usage: crescent-capture --out DIR [--repetitions N] [--key POLL=CODE]... "
             "[--video FILE]\n"
+            "       crescent-capture --help | --version\n"
             "  --out DIR          write the checkpoints, checkpoints.tsv, tones.tsv and "
             "sound.wav into DIR\n"
             "  --repetitions N    run N repetitions of the show, 1 to 100 (default 1)\n"
@@ -143,9 +148,20 @@ std::string_view usage() {
             }
             lines += line + "\n";
         }
-        return lines;
+        return lines +
+               "  --help             print this and end; --version prints the version\n"
+               "Exit status: 0 written, 1 the run failed or an output could not be written "
+               "(nothing is\n"
+               "left under the names asked for), 2 bad arguments or places (nothing is "
+               "written).\n"
+               "SIGINT, SIGTERM or SIGHUP removes what the run wrote, then ends the tool by "
+               "that signal.\n";
     }();
     return text;
+}
+
+std::string_view versionText() {
+    return "crescent-capture " CRESCENT_VERSION "\n";
 }
 
 }  // namespace crescent::capture

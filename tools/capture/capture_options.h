@@ -17,7 +17,12 @@ namespace crescent::capture {
 // within them.
 inline constexpr int maxRepetitions = 100;
 
+// What the command line asks the tool to do: the usage and the version are printed without
+// anything else being checked.
+enum class CaptureRequest { run, help, version };
+
 struct CaptureOptions {
+    CaptureRequest request = CaptureRequest::run;
     std::filesystem::path outDir;
     int repetitions = 1;
     // Key poll number (1-based over the whole run) -> the entry that is alone in the
@@ -27,10 +32,13 @@ struct CaptureOptions {
 };
 
 // Parses the arguments after the program name; throws ArgumentError naming the argument at
-// fault. Touches no file.
+// fault. --help or --version ends the parsing with that request. Touches no file.
 CaptureOptions parseArguments(std::span<const std::string_view> arguments);
 
 // The usage text, several lines, each ending in a line end.
 std::string_view usage();
+
+// "crescent-capture 1.1.0" and a line end.
+std::string_view versionText();
 
 }  // namespace crescent::capture

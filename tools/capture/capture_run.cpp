@@ -1,18 +1,20 @@
 #include "capture/capture_run.h"
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "backends/headless/headless_platform.h"
 #include "capture/capture_error.h"
 #include "capture/interruption.h"
+#include "capture/pending_file.h"
 #include "capture/picture_files.h"
 #include "capture/sound_file.h"
 #include "capture/tsv_file.h"
 #include "capture/video_recorder.h"
 #include "devices/tone_engine.h"
 #include "failure/run_failure.h"
-#include "backends/headless/headless_platform.h"
 #include "program/start_program.h"
 #include "show/machine.h"
 #include "show/show_observer.h"
@@ -27,12 +29,14 @@ namespace fs = std::filesystem;
 // and ends the program after the last repetition.
 class CaptureObserver final : public ShowObserver, public ToneObserver {
 public:
-    CaptureObserver(const CaptureOptions& options, headless::HeadlessPlatform& headless)
+    CaptureObserver(const CaptureOptions& options, headless::HeadlessPlatform& headless,
+                    PendingFiles& outputs)
         : options_(options),
           headless_(headless),
-          checkpoints_(options.outDir / "checkpoints.tsv",
+          outputs_(outputs),
+          checkpoints_(outputs.add(options.outDir / "checkpoints.tsv"),
                        {"name", "polls", "random_state", "fan_base"}),
-          tones_(options.outDir / "tones.tsv", {"periods", "divisor"}) {}
+          tones_(outputs.add(options.outDir / "tones.tsv"), {"periods", "divisor"}) {}
 
     void beforePoll(const Machine&, std::int64_t poll) override {
         stopOnFailure();
@@ -94,8 +98,10 @@ private:
         full += '-';
         full += name;
         const Screen& screen = machine.screen;
-        writeRawPicture(options_.outDir / (full + ".raw"), screen.pixels, screen.palette);
-        writePngPicture(options_.outDir / (full + ".png"), screen.pixels, screen.palette);
+        writeRawPicture(outputs_.add(options_.outDir / (full + ".raw")), screen.pixels,
+                        screen.palette);
+        writePngPicture(outputs_.add(options_.outDir / (full + ".png")), screen.pixels,
+                        screen.palette);
         checkpoints_.row({full, std::to_string(machine.polls), std::to_string(machine.random.value),
                           std::to_string(machine.show.fanBase)});
         ++checkpointsWritten_;
@@ -110,6 +116,7 @@ private:
 
     const CaptureOptions& options_;
     headless::HeadlessPlatform& headless_;
+    PendingFiles& outputs_;
     TsvFile checkpoints_;
     TsvFile tones_;
     int repetitionsEnded_ = 0;
@@ -122,10 +129,13 @@ private:
 CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
                           ProgressStyle style) {
     headless::HeadlessPlatform headless;
-    CaptureObserver observer(options, headless);
+    // Declared first, so that everything writing into the pending files is gone before a run
+    // that fails removes them.
+    PendingFiles outputs;
+    CaptureObserver observer(options, headless, outputs);
     std::optional<VideoRecorder> video;
     if (options.video) {
-        video.emplace(*options.video, headless,
+        video.emplace(*options.video, outputs, headless,
                       ProgressTarget{progress, style, options.repetitions});
         headless.afterAdvance = [&](const platform::TimerTime& time) {
             observer.guarded([&] { video->advance(time); });
@@ -143,10 +153,20 @@ CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
             video->finish(summary.endUnits);
             summary.frames = video->frames();
         }
-        summary.samples =
-            writeSound(options.outDir / "sound.wav", headless.speakerChanges(), summary.endUnits);
+        summary.samples = writeSound(outputs.add(options.outDir / "sound.wav"),
+                                     headless.speakerChanges(), summary.endUnits);
     });
-    observer.finish();
+    try {
+        observer.finish();
+    } catch (const CaptureError& error) {
+        char stopped[64];
+        std::snprintf(stopped, sizeof stopped, " (the run stopped at %.2f s of the show)",
+                      headless.time().seconds());
+        throw CaptureError(error.what() + std::string(stopped));
+    }
+    // Every output is complete: only now do they all take their names.
+    if (interrupted()) throw CaptureError("interrupted");
+    outputs.commit();
     summary.checkpoints = observer.checkpointsWritten();
     return summary;
 }

@@ -17,10 +17,11 @@ struct CaptureSummary {
     std::int64_t frames = 0;  // 0 without a video
 };
 
-// Runs the show as `options` ask and writes its outputs into the prepared places. `progress`,
-// when given, receives the video's progress in `style`. Throws CaptureError when an output
-// cannot be written; the run then stops at its next key poll or checkpoint, and the video's
-// file is not made.
+// Runs the show as `options` ask and writes its outputs into the prepared places, each under a
+// temporary name until every one is complete. `progress`, when given, receives the video's
+// progress in `style`. Throws CaptureError when an output cannot be written or the run is
+// interrupted; the run then stops at its next key poll or checkpoint, and no output is left
+// under its name.
 CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
                           ProgressStyle style = ProgressStyle::summary);
 

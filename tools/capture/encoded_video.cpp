@@ -57,9 +57,9 @@ AVSampleFormat soundFormatFor(const AVCodec& encoder) {
 
 }  // namespace
 
-EncodedVideoFile::EncodedVideoFile(const std::filesystem::path& path, VideoFormat format,
-                                   const std::filesystem::path& shownName)
-    : shownName_(shownName), facts_(factsOf(format)) {
+EncodedVideoFile::EncodedVideoFile(const OutputName& name, VideoFormat format)
+    : shownName_(name.shown), facts_(factsOf(format)) {
+    const std::filesystem::path& path = name.written;
     // The libraries' own chatter would break into the progress line; their errors still show.
     av_log_set_level(AV_LOG_ERROR);
     check(avformat_alloc_output_context2(&file_, nullptr, facts_.muxer, path.c_str()),
@@ -222,9 +222,8 @@ void EncodedVideoFile::finish() {
     }
     encode(video_, nullptr);
     encode(sound_, nullptr);
-    check(av_write_trailer(file_), "cannot finish");
-    check(file_->pb->error, "cannot write");
-    check(avio_closep(&file_->pb), "cannot close");
+    checkWritten(av_write_trailer(file_));
+    checkWritten(avio_closep(&file_->pb));
 }
 
 void EncodedVideoFile::encode(Stream& stream, const AVFrame* frame) {
@@ -237,8 +236,14 @@ void EncodedVideoFile::encode(Stream& stream, const AVFrame* frame) {
         if (&stream == &video_) packet_->duration = 1;
         av_packet_rescale_ts(packet_, stream.codec->time_base, stream.stream->time_base);
         packet_->stream_index = stream.stream->index;
-        check(av_interleaved_write_frame(file_, packet_), "cannot write");
+        checkWritten(av_interleaved_write_frame(file_, packet_));
     }
+}
+
+void EncodedVideoFile::checkWritten(int result) {
+    // A muxer may buffer and report nothing, while the file's writer has already failed.
+    if (result >= 0 && file_->pb != nullptr) result = file_->pb->error;
+    if (result < 0) fail(errorText(result));
 }
 
 void EncodedVideoFile::check(int result, const std::string& doing) {

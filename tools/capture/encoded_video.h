@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/output_file.h"
 #include "capture/video_format.h"
 #include "capture/video_writer.h"
 
@@ -23,10 +24,9 @@ namespace crescent::capture {
 
 class EncodedVideoFile final : public VideoWriter {
 public:
-    // Opens `path` as a file of `format` (whatever its name) and that format's encoders.
-    // Failures are CaptureErrors naming `shownName`, the name the user gave.
-    EncodedVideoFile(const std::filesystem::path& path, VideoFormat format,
-                     const std::filesystem::path& shownName);
+    // Opens `name.written` as a file of `format` (whatever its name) and that format's
+    // encoders. Failures are CaptureErrors naming `name.shown`, the name the user gave.
+    EncodedVideoFile(const OutputName& name, VideoFormat format);
     ~EncodedVideoFile() override;
 
     void showPicture(const Picture& picture) override;
@@ -52,6 +52,9 @@ private:
     // Sends one frame (null: the end) and writes every packet the encoder has ready.
     void encode(Stream& stream, const AVFrame* frame);
     void check(int result, const std::string& doing);
+    // Checks a write into the file, and that the file's writer has not failed beneath it: the
+    // first write the disk refuses ends the run, in every format.
+    void checkWritten(int result);
     [[noreturn]] void fail(const std::string& reason);
 
     std::filesystem::path shownName_;

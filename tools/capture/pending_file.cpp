@@ -62,4 +62,13 @@ void PendingFile::commit() {
     committed_ = true;
 }
 
+OutputName PendingFiles::add(const std::filesystem::path& final) {
+    files_.push_back(std::make_unique<PendingFile>(final));
+    return files_.back()->name();
+}
+
+void PendingFiles::commit() {
+    for (const std::unique_ptr<PendingFile>& file : files_) file->commit();
+}
+
 }  // namespace crescent::capture

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/platform.h"
 #include "backends/shared/speaker_timeline.h"
 #include "backends/shared/square_wave.h"
+#include "platform/platform.h"
 
 namespace crescent::capture {
 

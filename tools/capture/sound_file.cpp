@@ -5,11 +5,10 @@
 
 namespace crescent::capture {
 
-std::int64_t writeSound(const std::filesystem::path& path,
-                        const std::vector<platform::SpeakerChange>& changes,
+std::int64_t writeSound(const OutputName& name, const std::vector<platform::SpeakerChange>& changes,
                         std::int64_t endUnits) {
     const std::int64_t total = platform::samplesBefore(endUnits, soundSampleRate);
-    WavFile wav(path, soundSampleRate, total);
+    WavFile wav(name, soundSampleRate, total);
     RunSound sound(changes);
     sound.renderUntil(total, [&](std::span<const std::int16_t> samples) { wav.append(samples); });
     wav.close();

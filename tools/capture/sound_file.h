@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "capture/output_file.h"
 #include "capture/run_sound.h"
 #include "platform/platform.h"
 
@@ -13,7 +14,7 @@ namespace crescent::capture {
 
 // Renders the changes from the clock's start up to timer time `endUnits` at soundSampleRate
 // as 16-bit mono PCM. Returns the number of samples written.
-std::int64_t writeSound(const std::filesystem::path& path,
-                        const std::vector<platform::SpeakerChange>& changes, std::int64_t endUnits);
+std::int64_t writeSound(const OutputName& name, const std::vector<platform::SpeakerChange>& changes,
+                        std::int64_t endUnits);
 
 }  // namespace crescent::capture

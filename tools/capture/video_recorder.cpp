@@ -14,11 +14,11 @@ const VideoFormatFacts& factsFor(const std::filesystem::path& path) {
     return factsOf(videoFormatFor(path).value_or(VideoFormat::y4m));
 }
 
-std::unique_ptr<VideoWriter> openWriter(const PendingFile& file) {
-    const VideoFormatFacts& facts = factsFor(file.final());
+std::unique_ptr<VideoWriter> openWriter(const OutputName& name) {
+    const VideoFormatFacts& facts = factsFor(name.shown);
     // A format FFmpeg has no muxer named for is the one the capture writes itself.
-    if (facts.muxer == nullptr) return std::make_unique<Y4mFile>(file.temporary(), file.final());
-    return std::make_unique<EncodedVideoFile>(file.temporary(), facts.format, file.final());
+    if (facts.muxer == nullptr) return std::make_unique<Y4mFile>(name);
+    return std::make_unique<EncodedVideoFile>(name, facts.format);
 }
 
 // Whether the display shows `picture`; no graphics shown is a black screen.
@@ -32,10 +32,10 @@ bool shows(const headless::HeadlessPlatform& headless, const Picture& picture) {
 
 }  // namespace
 
-VideoRecorder::VideoRecorder(const std::filesystem::path& path,
+VideoRecorder::VideoRecorder(const std::filesystem::path& path, PendingFiles& outputs,
                              const headless::HeadlessPlatform& headless,
                              const ProgressTarget& progress)
-    : headless_(headless), file_(path), pipeline_(openWriter(file_)) {
+    : headless_(headless), pipeline_(openWriter(outputs.add(path))) {
     if (factsFor(path).soundEncoder != nullptr) sound_.emplace(headless.speakerChanges());
     if (progress.stream != nullptr) {
         progress_.emplace(*progress.stream, progress.style, progress.repetitions, path);
@@ -69,7 +69,6 @@ void VideoRecorder::finish(std::int64_t endUnits) {
             {nullptr, 0, soundUntil(platform::samplesBefore(endUnits, soundSampleRate))});
     }
     pipeline_.finish();
-    file_.commit();
     if (progress_) progress_->finish(frames_);
 }
 

@@ -11,13 +11,13 @@
 #include <ostream>
 #include <string_view>
 
+#include "backends/headless/headless_platform.h"
 #include "capture/encoding_pipeline.h"
 #include "capture/pending_file.h"
 #include "capture/picture.h"
 #include "capture/progress_report.h"
 #include "capture/run_sound.h"
 #include "capture/video_format.h"
-#include "backends/headless/headless_platform.h"
 #include "platform/time_units.h"
 
 namespace crescent::capture {
@@ -31,17 +31,17 @@ struct ProgressTarget {
 
 class VideoRecorder {
 public:
-    // Opens the encoders for `path`'s format, writing under a temporary name until `finish`.
-    VideoRecorder(const std::filesystem::path& path, const headless::HeadlessPlatform& headless,
-                  const ProgressTarget& progress);
+    // Opens the encoders for `path`'s format, writing under a temporary name among `outputs`.
+    VideoRecorder(const std::filesystem::path& path, PendingFiles& outputs,
+                  const headless::HeadlessPlatform& headless, const ProgressTarget& progress);
 
     // The clock has advanced to `time`: hands over every frame whose moment it has reached,
     // all showing what the display shows now, and the sound that is final by now.
     void advance(const platform::TimerTime& time);
     // The show has reached checkpoint `moment`, which tells how far the run has got.
     void reached(std::string_view moment);
-    // The run ended at timer time `endUnits`: the sound up to it, then the file completed and
-    // renamed to its final name, and the progress ended.
+    // The run ended at timer time `endUnits`: the sound up to it, then the file completed
+    // (still under its temporary name), and the progress ended.
     void finish(std::int64_t endUnits);
 
     std::int64_t frames() const { return frames_; }
@@ -53,7 +53,6 @@ private:
     std::vector<std::int16_t> soundUntil(std::int64_t end);
 
     const headless::HeadlessPlatform& headless_;
-    PendingFile file_;
     EncodingPipeline pipeline_;
     std::optional<RunSound> sound_;  // none for a format without sound
     std::optional<ProgressReport> progress_;

@@ -21,8 +21,8 @@ inline constexpr std::string_view y4mFrameHeader = "FRAME\n";
 
 class Y4mFile final : public VideoWriter {
 public:
-    // Creates the file and writes the stream header; failures name `shownName`.
-    Y4mFile(const std::filesystem::path& path, const std::filesystem::path& shownName);
+    // Creates the file and writes the stream header.
+    explicit Y4mFile(const OutputName& name);
 
     void showPicture(const Picture& picture) override;
     void writeFrames(std::int64_t frames) override;

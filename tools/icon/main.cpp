@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     try {
         const auto sky = crescent::capture::readRawPicture(argv[1]);
         const auto icon = crescent::icon::moonIcon(sky.pixels, sky.palette, size);
-        crescent::capture::writePngPicture(argv[3], size, size, icon);
+        crescent::capture::writePngPicture(std::filesystem::path(argv[3]), size, size, icon);
     } catch (const crescent::capture::CaptureError& failure) {
         std::cerr << "crescent-icon: " << failure.what() << '\n';
         return 1;

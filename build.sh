@@ -24,7 +24,7 @@ case "$what" in
 test)
     packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux imagemagick sox clang libclang-rt-14-dev)
     # What checks the installed files and the Debian package.
-    packages+=(desktop-file-utils appstream man-db file)
+    packages+=(desktop-file-utils appstream man-db file lintian)
     packages+=("${web_packages[@]}" chromium)
     ;;
 web | serve) packages=(cmake make "${web_packages[@]}") ;;

@@ -158,10 +158,14 @@ TEST(CaptureArguments, ReadsEveryOptionInAnyOrder) {
     EXPECT_EQ(defaults.repetitions, 1);
     EXPECT_TRUE(defaults.keys.empty());
     EXPECT_FALSE(defaults.video);
+    EXPECT_FALSE(defaults.from);
+    EXPECT_FALSE(defaults.until);
+    EXPECT_EQ(defaults.request, CaptureRequest::run);
 
-    const std::vector<std::string_view> full{"--key", "7=0:59", "--repetitions", "3",       "--out",
-                                             "there", "--key",  "1=32",          "--video", "v.y4m",
-                                             "--key", "9=255",  "--key",         "12=0:0"};
+    const std::vector<std::string_view> full{
+        "--key", "7=0:59", "--repetitions", "3",      "--until", "3:mirror2",
+        "--out", "there",  "--key",         "1=32",   "--video", "v.y4m",
+        "--key", "9=255",  "--key",         "12=0:0", "--from",  "fan"};
     const CaptureOptions options = parseArguments(full);
     EXPECT_EQ(options.outDir, fs::path("there"));
     EXPECT_EQ(options.repetitions, 3);
@@ -169,6 +173,9 @@ TEST(CaptureArguments, ReadsEveryOptionInAnyOrder) {
         {1, {32, 0}}, {7, {0, 59}}, {9, {255, 0}}, {12, {0, 0}}};
     EXPECT_EQ(options.keys, keys);
     EXPECT_EQ(options.video, fs::path("v.y4m"));
+    // The scenes by their place among the checkpoints: bars, backdrop, fan (2), ... mirror2 (5).
+    EXPECT_EQ(options.from, (SceneMark{1, 2}));
+    EXPECT_EQ(options.until, (SceneMark{3, 5}));
 }
 
 struct BadArguments {
@@ -206,6 +213,19 @@ const std::vector<BadArguments> badArguments{
     {{"--out", "@/out", "--video", "@/.mp4"}, "--video"},
     {{"--out", "@/out", "--video", "@/v.mp4.part"}, "--video"},
     {{"--out", "@/out", "--video", "@/a.y4m", "--video", "@/b.y4m"}, "--video"},
+    {{"--out", "@/out", "--from"}, "--from"},
+    {{"--out", "@/out", "--from", "fans"}, "--from fans"},
+    {{"--out", "@/out", "--from", "Fan"}, "--from Fan"},
+    {{"--out", "@/out", "--from", "0:fan"}, "--from 0:fan"},
+    {{"--out", "@/out", "--from", ":fan"}, "--from :fan"},
+    {{"--out", "@/out", "--from", "2:fan"}, "--from 2:fan"},
+    {{"--out", "@/out", "--repetitions", "2", "--until", "3:bars"}, "--until 3:bars"},
+    {{"--out", "@/out", "--from", "fan", "--from", "wipe"}, "--from"},
+    {{"--out", "@/out", "--from", "wipe", "--until", "fan"}, "--until"},
+    {{"--out", "@/out", "--repetitions", "2", "--from", "2:bars", "--until", "sky"}, "--until"},
+    // Space at the third poll drops the mirror pictures: the run never reaches mirror2.
+    {{"--out", "@/out", "--key", "1=32", "--key", "2=32", "--key", "3=32", "--from", "mirror2"},
+     "--from mirror2"},
     {{"--out", "@/out", "--colour"}, "--colour"},
     {{"--out", "@/out", "stray"}, "stray"},
     {{"--out", "@/file"}, "--out"},

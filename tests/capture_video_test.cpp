@@ -19,11 +19,14 @@ extern "C" {
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "capture/capture_run.h"
+#include "capture/checkpoint_names.h"
+#include "capture/clip.h"
 #include "capture/picture_files.h"
 #include "capture/picture_scaling.h"
 #include "capture/progress_report.h"
@@ -59,6 +62,8 @@ struct VideoFacts {
     std::vector<std::int16_t> sound;  // decoded, as 16-bit samples
     // The last frame decoded: its planes, rows packed.
     std::vector<std::vector<std::uint8_t>> lastFrame;
+    // Every frame decoded, as a hash of its planes.
+    std::vector<std::size_t> frameHashes;
 };
 
 // Decoded samples as 16-bit values: integers as they are, floats scaled back.
@@ -97,6 +102,11 @@ void keepFrame(const AVFrame& frame, VideoFacts& facts) {
         }
         facts.lastFrame.push_back(std::move(bytes));
     }
+    std::string all;
+    for (const std::vector<std::uint8_t>& plane : facts.lastFrame) {
+        all.append(reinterpret_cast<const char*>(plane.data()), plane.size());
+    }
+    facts.frameHashes.push_back(std::hash<std::string>{}(all));
 }
 
 // Everything decoded, every packet read.
@@ -488,5 +498,58 @@ TEST(CaptureVideo, OnATerminalTheProgressIsABarThatEndsComplete) {
         << written;
     EXPECT_EQ(written.find("video: "), std::string::npos) << written;
 }
+// ---- Clips ----------------------------------------------------------------------------------
+
+std::size_t sceneIndex(std::string_view name) {
+    const auto names = checkpointNames();
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+struct ClipRun {
+    CaptureSummary summary;
+    VideoFacts facts;
+    std::vector<std::int16_t> wav;
+};
+
+ClipRun clipRun(const std::string& name, std::optional<std::string_view> from,
+                std::string_view until) {
+    const fs::path place = freshFolder("clip-" + name);
+    CaptureOptions options;
+    options.outDir = place / "out";
+    options.video = place / "show.mkv";
+    if (from) options.from = SceneMark{1, sceneIndex(*from)};
+    options.until = SceneMark{1, sceneIndex(until)};
+    fs::create_directories(options.outDir);
+    ClipRun run{runCapture(options, nullptr, ProgressStyle::summary, findClip(options)), {}, {}};
+    run.facts = readVideo(*options.video);
+    run.wav = readWavSamples(options.outDir / "sound.wav");
+    return run;
+}
+
+TEST(CaptureVideo, AClipHoldsTheWholeRunsFramesAndSamplesOfItsScenesTimedAsInTheRun) {
+    // The run to the end of the wipe, and a clip of the fan alone: the backdrop comes before
+    // it and the wipe after.
+    const ClipRun whole = clipRun("whole", std::nullopt, "wipe");
+    const ClipRun fan = clipRun("fan", "fan", "fan");
+    const std::vector<std::size_t>& all = whole.facts.frameHashes;
+    const std::vector<std::size_t>& clip = fan.facts.frameHashes;
+    ASSERT_GT(clip.size(), 70u);  // the fan takes seconds to draw
+    EXPECT_EQ(fan.summary.frames, static_cast<std::int64_t>(clip.size()));
+    const auto at = std::search(all.begin(), all.end(), clip.begin(), clip.end());
+    ASSERT_NE(at, all.end()) << "the clip's frames are not a stretch of the run's";
+    const auto first = static_cast<std::int64_t>(at - all.begin());
+    EXPECT_GT(first, 70);  // after the bars and the backdrop
+    EXPECT_LT(first + fan.summary.frames + 70, whole.summary.frames);  // before the wipe
+    // The sound starts with the first frame: at the first sample of frame f's moment, f/70 s.
+    const std::int64_t firstSample = (first * 48000 + 69) / 70;
+    ASSERT_GE(static_cast<std::int64_t>(whole.wav.size()),
+              firstSample + static_cast<std::int64_t>(fan.wav.size()));
+    EXPECT_TRUE(std::equal(fan.wav.begin(), fan.wav.end(), whole.wav.begin() + firstSample));
+    EXPECT_EQ(fan.facts.sound, fan.wav);
+    EXPECT_EQ(fan.summary.samples, static_cast<std::int64_t>(fan.wav.size()));
+    // Both end together: the last frame's end and the last sample within a frame.
+    EXPECT_NEAR(static_cast<double>(fan.wav.size()) / 48000, fan.facts.videoSeconds, 1.0 / 70);
+}
+
 }  // namespace
 }  // namespace crescent::capture

@@ -10,6 +10,7 @@
 
 #include "capture/capture_error.h"
 #include "capture/capture_options.h"
+#include "capture/checkpoint_names.h"
 #include "capture/video_format.h"
 #include "fuzz_check.h"
 
@@ -25,6 +26,15 @@ void checkOptions(const capture::CaptureOptions& options) {
         check(poll >= 1, "keys only at polls from 1 on");
         check(entry.character == 0 || entry.scanCode == 0,
               "a key is a character, or character 0 with a scan code");
+    }
+    for (const auto& mark : {options.from, options.until}) {
+        if (!mark) continue;
+        check(mark->repetition >= 1 && mark->repetition <= options.repetitions,
+              "a scene within the run's repetitions");
+        check(mark->scene < capture::checkpointNames().size(), "a scene the show has");
+    }
+    if (options.from && options.until) {
+        check(!(*options.until < *options.from), "a clip that ends no earlier than it starts");
     }
     if (options.video) {
         // The extension in any letter case, after a name of at least one character.

@@ -1,10 +1,13 @@
 #include "capture/capture_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "capture/capture_error.h"
+#include "capture/checkpoint_names.h"
 #include "capture/video_format.h"
 
 namespace crescent::capture {
@@ -58,6 +61,40 @@ private:
     std::size_t next_ = 0;
 };
 
+// "bars, backdrop, ... or chirps".
+std::string sceneList() {
+    std::string list;
+    const auto names = checkpointNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+        list += names[i];
+    }
+    return list;
+}
+
+// SCENE is a checkpoint's name, or R:NAME for repetition R of it.
+SceneMark sceneMark(std::string_view option, std::string_view text) {
+    const std::string argument = std::string(option) + " " + std::string(text);
+    SceneMark mark;
+    std::string_view name = text;
+    if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        const auto repetition = wholeNumber(text.substr(0, colon), maxRepetitions);
+        if (!repetition || *repetition == 0) {
+            fail(argument,
+                 "the repetition before ':' must be 1 to " + std::to_string(maxRepetitions));
+        }
+        mark.repetition = static_cast<int>(*repetition);
+        name = text.substr(colon + 1);
+    }
+    const auto names = checkpointNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) {
+        fail(argument, "SCENE must be " + sceneList() + ", or R:SCENE for repetition R");
+    }
+    mark.scene = static_cast<std::size_t>(found - names.begin());
+    return mark;
+}
+
 void addKey(CaptureOptions& options, std::string_view assignment) {
     const std::string argument = "--key " + std::string(assignment);
     const std::size_t equals = assignment.find('=');
@@ -103,6 +140,10 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
             repetitionsGiven = true;
         } else if (option == "--key") {
             addKey(options, reader.value(option, "POLL=CODE"));
+        } else if (option == "--from" || option == "--until") {
+            std::optional<SceneMark>& mark = option == "--from" ? options.from : options.until;
+            if (mark) fail(option, "given more than once");
+            mark = sceneMark(option, reader.value(option, "SCENE"));
         } else if (option == "--video") {
             if (options.video) fail(option, "given more than once");
             const std::string_view file = reader.value(option, "FILE");
@@ -116,6 +157,18 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
         }
     }
     if (!outGiven) fail("--out", "required");
+    for (const auto& [option, mark] :
+         {std::pair{"--from", options.from}, {"--until", options.until}}) {
+        if (mark && mark->repetition > options.repetitions) {
+            fail(std::string(option) + " " + std::to_string(mark->repetition) + ":" +
+                     std::string(checkpointNames()[mark->scene]),
+                 "the run has " + std::to_string(options.repetitions) + " repetition" +
+                     (options.repetitions == 1 ? "" : "s"));
+        }
+    }
+    if (options.from && options.until && *options.until < *options.from) {
+        fail("--until", "the scene comes before --from's");
+    }
     return options;
 }
 
@@ -124,6 +177,7 @@ std::string_view usage() {
         std::string lines =
             "usage: crescent-capture --out DIR [--repetitions N] [--key POLL=CODE]... "
             "[--video FILE]\n"
+            "                        [--from SCENE] [--until SCENE]\n"
             "       crescent-capture --help | --version\n"
             "  --out DIR          write the checkpoints, checkpoints.tsv, tones.tsv and "
             "sound.wav into DIR\n"
@@ -149,6 +203,14 @@ std::string_view usage() {
             lines += line + "\n";
         }
         return lines +
+               "  --from SCENE       the video and sound.wav start where SCENE starts, "
+               "timed as in the\n"
+               "                     whole run; SCENE is a checkpoint's name, or R:SCENE for "
+               "repetition R:\n"
+               "                     " +
+               sceneList() +
+               "\n"
+               "  --until SCENE      the run, the video and sound.wav end where SCENE ends\n"
                "  --help             print this and end; --version prints the version\n"
                "Exit status: 0 written, 1 the run failed or an output could not be written "
                "(nothing is\n"

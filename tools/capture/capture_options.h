@@ -21,6 +21,13 @@ inline constexpr int maxRepetitions = 100;
 // anything else being checked.
 enum class CaptureRequest { run, help, version };
 
+// A scene of the show: a checkpoint's name (an index into checkpointNames()) in a repetition.
+struct SceneMark {
+    int repetition = 1;
+    std::size_t scene = 0;
+    auto operator<=>(const SceneMark&) const = default;
+};
+
 struct CaptureOptions {
     CaptureRequest request = CaptureRequest::run;
     std::filesystem::path outDir;
@@ -29,6 +36,9 @@ struct CaptureOptions {
     // type-ahead queue just before that poll.
     std::map<std::int64_t, platform::KeyEntry> keys;
     std::optional<std::filesystem::path> video;
+    // The clip: from the start of one scene, until the end of another (see clip.h).
+    std::optional<SceneMark> from;
+    std::optional<SceneMark> until;
 };
 
 // Parses the arguments after the program name; throws ArgumentError naming the argument at

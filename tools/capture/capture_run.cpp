@@ -10,6 +10,7 @@
 #include "capture/interruption.h"
 #include "capture/pending_file.h"
 #include "capture/picture_files.h"
+#include "capture/scripted_run.h"
 #include "capture/sound_file.h"
 #include "capture/tsv_file.h"
 #include "capture/video_recorder.h"
@@ -26,32 +27,27 @@ namespace {
 namespace fs = std::filesystem;
 
 // Watches the show: types the scripted keys, writes each checkpoint and every queued tone,
-// and ends the program after the last repetition.
-class CaptureObserver final : public ShowObserver, public ToneObserver {
+// and ends the program after the last repetition or the clip.
+class CaptureObserver final : public ScriptedRun, public ToneObserver {
 public:
     CaptureObserver(const CaptureOptions& options, headless::HeadlessPlatform& headless,
                     PendingFiles& outputs)
-        : options_(options),
-          headless_(headless),
+        : ScriptedRun(options, headless),
           outputs_(outputs),
           checkpoints_(outputs.add(options.outDir / "checkpoints.tsv"),
                        {"name", "polls", "random_state", "fan_base"}),
           tones_(outputs.add(options.outDir / "tones.tsv"), {"periods", "divisor"}) {}
 
-    void beforePoll(const Machine&, std::int64_t poll) override {
+    void beforePoll(const Machine& machine, std::int64_t poll) override {
         stopOnFailure();
-        // Every poll takes the one entry typed before it, so the queue is empty at the others.
-        if (const auto key = options_.keys.find(poll); key != options_.keys.end()) {
-            headless_.typeKey(key->second);
-        }
+        ScriptedRun::beforePoll(machine, poll);
     }
 
     void reached(const Machine& machine, std::string_view name) override {
         guarded([&] { writeCheckpoint(machine, name); });
         if (moment) moment(name);
         stopOnFailure();
-        // A repetition ends with its chirps, whether they ran out or a key cut them short.
-        if (name == "chirps" && ++repetitionsEnded_ == options_.repetitions) endProgram();
+        afterCheckpoint(name);
     }
 
     // A capture of a show that failed is not a capture of the show: the run reports it.
@@ -94,7 +90,7 @@ private:
     void writeCheckpoint(const Machine& machine, std::string_view name) {
         // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
         std::string full = "r";
-        full += std::to_string(repetitionsEnded_ + 1);
+        full += std::to_string(repetition());
         full += '-';
         full += name;
         const Screen& screen = machine.screen;
@@ -114,12 +110,9 @@ private:
         if (failure_) endProgram();
     }
 
-    const CaptureOptions& options_;
-    headless::HeadlessPlatform& headless_;
     PendingFiles& outputs_;
     TsvFile checkpoints_;
     TsvFile tones_;
-    int repetitionsEnded_ = 0;
     int checkpointsWritten_ = 0;
     std::optional<std::string> failure_;
 };
@@ -127,7 +120,7 @@ private:
 }  // namespace
 
 CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
-                          ProgressStyle style) {
+                          ProgressStyle style, const ClipStretch& clip) {
     headless::HeadlessPlatform headless;
     // Declared first, so that everything writing into the pending files is gone before a run
     // that fails removes them.
@@ -136,7 +129,7 @@ CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
     std::optional<VideoRecorder> video;
     if (options.video) {
         video.emplace(*options.video, outputs, headless,
-                      ProgressTarget{progress, style, options.repetitions});
+                      ProgressTarget{progress, style, options.repetitions}, clip);
         headless.afterAdvance = [&](const platform::TimerTime& time) {
             observer.guarded([&] { video->advance(time); });
         };
@@ -154,7 +147,7 @@ CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
             summary.frames = video->frames();
         }
         summary.samples = writeSound(outputs.add(options.outDir / "sound.wav"),
-                                     headless.speakerChanges(), summary.endUnits);
+                                     headless.speakerChanges(), summary.endUnits, clip.firstSample);
     });
     try {
         observer.finish();

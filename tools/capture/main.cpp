@@ -11,6 +11,7 @@
 #include "capture/capture_error.h"
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
+#include "capture/clip.h"
 #include "capture/interruption.h"
 #include "capture/output_places.h"
 #include "platform/time_units.h"
@@ -36,6 +37,7 @@ void reportSummary(const CaptureOptions& options, const CaptureSummary& summary)
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     CaptureOptions options;
+    ClipStretch clip;
     std::vector<std::filesystem::path> madeFolders;
     try {
         options = parseArguments(arguments);
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
             std::cout << versionText();
             return 0;
         }
+        clip = findClip(options);
         madeFolders = prepareOutputPlaces(options);
     } catch (const ArgumentError& error) {
         std::cerr << "crescent-capture: " << error.what() << '\n' << usage();
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
     try {
         const CaptureSummary summary =
             runCapture(options, &std::cerr,
-                       ::isatty(STDERR_FILENO) ? ProgressStyle::bar : ProgressStyle::summary);
+                       ::isatty(STDERR_FILENO) ? ProgressStyle::bar : ProgressStyle::summary, clip);
         reportSummary(options, summary);
     } catch (const CaptureError& error) {
         removeMadeFolders(madeFolders);

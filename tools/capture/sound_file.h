@@ -13,8 +13,8 @@
 namespace crescent::capture {
 
 // Renders the changes from the clock's start up to timer time `endUnits` at soundSampleRate
-// as 16-bit mono PCM. Returns the number of samples written.
+// as 16-bit mono PCM, from sample `firstSample` on. Returns the number of samples written.
 std::int64_t writeSound(const OutputName& name, const std::vector<platform::SpeakerChange>& changes,
-                        std::int64_t endUnits);
+                        std::int64_t endUnits, std::int64_t firstSample = 0);
 
 }  // namespace crescent::capture

@@ -1,5 +1,6 @@
 #include "capture/video_recorder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "capture/encoded_video.h"
@@ -34,8 +35,8 @@ bool shows(const headless::HeadlessPlatform& headless, const Picture& picture) {
 
 VideoRecorder::VideoRecorder(const std::filesystem::path& path, PendingFiles& outputs,
                              const headless::HeadlessPlatform& headless,
-                             const ProgressTarget& progress)
-    : headless_(headless), pipeline_(openWriter(outputs.add(path))) {
+                             const ProgressTarget& progress, const ClipStretch& clip)
+    : headless_(headless), pipeline_(openWriter(outputs.add(path))), clip_(clip) {
     if (factsFor(path).soundEncoder != nullptr) sound_.emplace(headless.speakerChanges());
     if (progress.stream != nullptr) {
         progress_.emplace(*progress.stream, progress.style, progress.repetitions, path);
@@ -44,8 +45,10 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& path, PendingFiles& ou
 
 void VideoRecorder::advance(const platform::TimerTime& time) {
     const std::int64_t due = platform::framesBy(time.units(), videoFramesPerSecond);
-    if (due > frames_) {
-        VideoChunk chunk{changedPicture(), due - frames_, {}};
+    // Frames before the clip are counted, not written.
+    const std::int64_t written = std::max(frames_, clip_.firstFrame);
+    if (due > written) {
+        VideoChunk chunk{changedPicture(), due - written, {}};
         // The tone engine catches up with the clock at every pacing point, just after the
         // clock advances: so by now every change up to where the clock stood at its previous
         // advance has been made, and the sound before that moment is final.
@@ -53,9 +56,9 @@ void VideoRecorder::advance(const platform::TimerTime& time) {
             chunk.samples = soundUntil(platform::samplesBefore(previousUnits_, soundSampleRate));
         }
         pipeline_.push(std::move(chunk));
-        frames_ = due;
         if (progress_) progress_->update(pipeline_.framesWritten(), time.seconds());
     }
+    frames_ = std::max(frames_, due);
     previousUnits_ = time.units();
 }
 
@@ -69,7 +72,7 @@ void VideoRecorder::finish(std::int64_t endUnits) {
             {nullptr, 0, soundUntil(platform::samplesBefore(endUnits, soundSampleRate))});
     }
     pipeline_.finish();
-    if (progress_) progress_->finish(frames_);
+    if (progress_) progress_->finish(frames());
 }
 
 std::unique_ptr<const Picture> VideoRecorder::changedPicture() {
@@ -86,8 +89,14 @@ std::unique_ptr<const Picture> VideoRecorder::changedPicture() {
 
 std::vector<std::int16_t> VideoRecorder::soundUntil(std::int64_t end) {
     std::vector<std::int16_t> samples;
+    std::int64_t at = sound_->samplesRendered();
     sound_->renderUntil(end, [&](std::span<const std::int16_t> block) {
-        samples.insert(samples.end(), block.begin(), block.end());
+        // What comes before the clip's first sample is rendered, for the synthesis's state,
+        // and dropped.
+        const auto size = static_cast<std::int64_t>(block.size());
+        const std::int64_t skip = std::clamp<std::int64_t>(clip_.firstSample - at, 0, size);
+        samples.insert(samples.end(), block.begin() + skip, block.end());
+        at += size;
     });
     return samples;
 }

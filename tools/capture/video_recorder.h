@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "backends/headless/headless_platform.h"
+#include "capture/clip.h"
 #include "capture/encoding_pipeline.h"
 #include "capture/pending_file.h"
 #include "capture/picture.h"
@@ -32,8 +33,10 @@ struct ProgressTarget {
 class VideoRecorder {
 public:
     // Opens the encoders for `path`'s format, writing under a temporary name among `outputs`.
+    // Only the frames and sound of `clip` are written.
     VideoRecorder(const std::filesystem::path& path, PendingFiles& outputs,
-                  const headless::HeadlessPlatform& headless, const ProgressTarget& progress);
+                  const headless::HeadlessPlatform& headless, const ProgressTarget& progress,
+                  const ClipStretch& clip = {});
 
     // The clock has advanced to `time`: hands over every frame whose moment it has reached,
     // all showing what the display shows now, and the sound that is final by now.
@@ -44,7 +47,8 @@ public:
     // (still under its temporary name), and the progress ended.
     void finish(std::int64_t endUnits);
 
-    std::int64_t frames() const { return frames_; }
+    // The frames written: the clip's.
+    std::int64_t frames() const { return frames_ - clip_.firstFrame; }
 
 private:
     // The chunk's picture: a copy of what is shown when it differs from the last one sent.
@@ -58,7 +62,8 @@ private:
     std::optional<ProgressReport> progress_;
     Picture sent_;
     bool anySent_ = false;
-    std::int64_t frames_ = 0;
+    ClipStretch clip_;
+    std::int64_t frames_ = 0;  // the whole run's frames due so far
     std::int64_t previousUnits_ = 0;
 };
 

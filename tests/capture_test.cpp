@@ -550,7 +550,7 @@ TEST(CaptureRuns, EscapeEndsTheCaptureAndTheVideoHasAFramePerSeventiethOfASecond
     // The wait message, the backdrop and the fan's first line: 1.26 s of show.
     EXPECT_EQ(frames, 89);
     const std::string video = readFile(out / "show.y4m");
-    const std::string header = "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444\n";
+    const std::string header = "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XCOLORRANGE=LIMITED\n";
     constexpr std::size_t frameSize = 6 + 3 * 64000;
     ASSERT_EQ(video.size(), header.size() + static_cast<std::size_t>(frames) * frameSize);
     EXPECT_EQ(video.substr(0, header.size()), header);

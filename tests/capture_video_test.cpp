@@ -53,6 +53,10 @@ struct VideoFacts {
     int height = 0;
     AVRational pixelAspect{0, 1};
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
     double framesPerSecond = 0;
     std::int64_t frames = 0;  // video packets
     double videoSeconds = 0;  // from the first frame's start to the last frame's end
@@ -133,6 +137,10 @@ VideoFacts readVideo(const fs::path& path) {
             facts.height = parameters.height;
             facts.pixelAspect = stream.sample_aspect_ratio;
             facts.pixelFormat = static_cast<AVPixelFormat>(parameters.format);
+            facts.primaries = parameters.color_primaries;
+            facts.transfer = parameters.color_trc;
+            facts.matrix = parameters.color_space;
+            facts.range = parameters.color_range;
             facts.framesPerSecond = av_q2d(stream.avg_frame_rate);
         } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO) {
             facts.soundCodec = parameters.codec_id;
@@ -319,6 +327,26 @@ Picture lastCheckpoint(const fs::path& out) {
         picture.palette[i] = {component(0), component(1), component(2)};
     }
     return picture;
+}
+
+TEST(CaptureVideo, EachFormatNamesItsColoursWholly) {
+    // The display's colours are sRGB's: BT.709's primaries with sRGB's transfer; the
+    // compressed formats carry them as BT.601 studio-range YCbCr, the lossless one as RGB.
+    const struct {
+        std::string extension;
+        AVColorSpace matrix;
+        AVColorRange range;
+    } cases[] = {{".mp4", AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG},
+                 {".webm", AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG},
+                 {".mkv", AVCOL_SPC_RGB, AVCOL_RANGE_JPEG}};
+    for (const auto& format : cases) {
+        SCOPED_TRACE(format.extension);
+        const VideoFacts& facts = runIn(format.extension).facts;
+        EXPECT_EQ(facts.primaries, AVCOL_PRI_BT709);
+        EXPECT_EQ(facts.transfer, AVCOL_TRC_IEC61966_2_1);
+        EXPECT_EQ(facts.matrix, format.matrix);
+        EXPECT_EQ(facts.range, format.range);
+    }
 }
 
 TEST(CaptureVideo, TheMkvKeepsEveryPixelAndEverySample) {

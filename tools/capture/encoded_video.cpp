@@ -124,8 +124,12 @@ void EncodedVideoFile::openVideo() {
     // The encoder's own threads, as many as help.
     codec.thread_count = static_cast<int>(std::min<unsigned>(
         facts_.encoderThreads, std::max(1u, std::thread::hardware_concurrency())));
+    // The colours are the display's sRGB ones (BT.709's primaries, sRGB's transfer), carried
+    // as BT.601 studio-range YCbCr in the compressed formats (said outright, since players
+    // guess BT.709's matrix for a picture this large) and as full-range RGB in the lossless.
+    codec.color_primaries = AVCOL_PRI_BT709;
+    codec.color_trc = AVCOL_TRC_IEC61966_2_1;
     if (scaled()) {
-        // Said outright, since players guess BT.709 for a picture this large.
         codec.colorspace = AVCOL_SPC_SMPTE170M;
         codec.color_range = AVCOL_RANGE_MPEG;
     } else {

@@ -98,4 +98,13 @@ void writePngPicture(const OutputName& name, int width, int height,
     writePng(name, image, rgb.data(), 3 * width, nullptr);
 }
 
+void writeRgbaPngPicture(const OutputName& name, int width, int height,
+                         std::span<const std::uint8_t> rgba) {
+    png_image image{};
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    writePng(name, image, rgba.data(), 4 * width, nullptr);
+}
+
 }  // namespace crescent::capture

@@ -39,4 +39,8 @@ void writePngPicture(const OutputName& name, const platform::PixelBytes& pixels,
 void writePngPicture(const OutputName& name, int width, int height,
                      std::span<const std::uint8_t> rgb);
 
+// The same with an alpha byte after each pixel's blue (width x height x 4 bytes).
+void writeRgbaPngPicture(const OutputName& name, int width, int height,
+                         std::span<const std::uint8_t> rgba);
+
 }  // namespace crescent::capture

@@ -611,10 +611,10 @@ TEST(CaptureTool, WritesItsFilesAndSumsUpTheVideoInOneLineWhenNotOnATerminal) {
         expected.insert(std::string(name) + ".png");
     }
     EXPECT_EQ(files, expected);
-    // The header, then 242 frames of 320 x 200 in three planes (3.44 s of show: the bars
-    // skipped, the fan cut at its first line by F1, the wipe, Escape at the pictures' first
-    // poll).
-    EXPECT_EQ(fs::file_size(place / "show.y4m"), 39u + 242u * (6u + 3u * 64000u));
+    // The header ("YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XCOLORRANGE=LIMITED" and a line
+    // end), then 242 frames of 320 x 200 in three planes (3.44 s of show: the bars skipped,
+    // the fan cut at its first line by F1, the wipe, Escape at the pictures' first poll).
+    EXPECT_EQ(fs::file_size(place / "show.y4m"), 59u + 242u * (6u + 3u * 64000u));
     // The video was written under a temporary name, which is gone.
     std::set<std::string> beside;
     for (const auto& entry : fs::directory_iterator(place)) {

@@ -26,7 +26,7 @@ test)
     # The checks of form: the C++ formatter and linter.
     packages+=(clang-format clang-tidy)
     # What checks the installed files and the Debian package.
-    packages+=(desktop-file-utils appstream man-db file)
+    packages+=(desktop-file-utils appstream man-db file lintian)
     packages+=("${web_packages[@]}" chromium)
     ;;
 web | serve) packages=(cmake make "${web_packages[@]}") ;;

@@ -159,10 +159,14 @@ TEST(CaptureArguments, ReadsEveryOptionInAnyOrder) {
     EXPECT_EQ(defaults.repetitions, 1);
     EXPECT_TRUE(defaults.keys.empty());
     EXPECT_FALSE(defaults.video);
+    EXPECT_FALSE(defaults.from);
+    EXPECT_FALSE(defaults.until);
+    EXPECT_EQ(defaults.request, CaptureRequest::run);
 
-    const std::vector<std::string_view> full{"--key", "7=0:59", "--repetitions", "3",       "--out",
-                                             "there", "--key",  "1=32",          "--video", "v.y4m",
-                                             "--key", "9=255",  "--key",         "12=0:0"};
+    const std::vector<std::string_view> full{
+        "--key", "7=0:59", "--repetitions", "3",      "--until", "3:mirror2",
+        "--out", "there",  "--key",         "1=32",   "--video", "v.y4m",
+        "--key", "9=255",  "--key",         "12=0:0", "--from",  "fan"};
     const CaptureOptions options = parseArguments(full);
     EXPECT_EQ(options.outDir, fs::path("there"));
     EXPECT_EQ(options.repetitions, 3);
@@ -170,6 +174,9 @@ TEST(CaptureArguments, ReadsEveryOptionInAnyOrder) {
         {1, {32, 0}}, {7, {0, 59}}, {9, {255, 0}}, {12, {0, 0}}};
     EXPECT_EQ(options.keys, keys);
     EXPECT_EQ(options.video, fs::path("v.y4m"));
+    // The scenes by their place among the checkpoints: bars, backdrop, fan (2), ... mirror2 (5).
+    EXPECT_EQ(options.from, (SceneMark{1, 2}));
+    EXPECT_EQ(options.until, (SceneMark{3, 5}));
 }
 
 struct BadArguments {
@@ -207,6 +214,19 @@ const std::vector<BadArguments> badArguments{
     {{"--out", "@/out", "--video", "@/.mp4"}, "--video"},
     {{"--out", "@/out", "--video", "@/v.mp4.part"}, "--video"},
     {{"--out", "@/out", "--video", "@/a.y4m", "--video", "@/b.y4m"}, "--video"},
+    {{"--out", "@/out", "--from"}, "--from"},
+    {{"--out", "@/out", "--from", "fans"}, "--from fans"},
+    {{"--out", "@/out", "--from", "Fan"}, "--from Fan"},
+    {{"--out", "@/out", "--from", "0:fan"}, "--from 0:fan"},
+    {{"--out", "@/out", "--from", ":fan"}, "--from :fan"},
+    {{"--out", "@/out", "--from", "2:fan"}, "--from 2:fan"},
+    {{"--out", "@/out", "--repetitions", "2", "--until", "3:bars"}, "--until 3:bars"},
+    {{"--out", "@/out", "--from", "fan", "--from", "wipe"}, "--from"},
+    {{"--out", "@/out", "--from", "wipe", "--until", "fan"}, "--until"},
+    {{"--out", "@/out", "--repetitions", "2", "--from", "2:bars", "--until", "sky"}, "--until"},
+    // Space at the third poll drops the mirror pictures: the run never reaches mirror2.
+    {{"--out", "@/out", "--key", "1=32", "--key", "2=32", "--key", "3=32", "--from", "mirror2"},
+     "--from mirror2"},
     {{"--out", "@/out", "--colour"}, "--colour"},
     {{"--out", "@/out", "stray"}, "stray"},
     {{"--out", "@/file"}, "--out"},
@@ -535,7 +555,7 @@ TEST(CaptureRuns, EscapeEndsTheCaptureAndTheVideoHasAFramePerSeventiethOfASecond
     // The wait message, the backdrop and the fan's first line: 1.26 s of show.
     EXPECT_EQ(frames, 89);
     const std::string video = readFile(out / "show.y4m");
-    const std::string header = "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444\n";
+    const std::string header = "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XCOLORRANGE=LIMITED\n";
     constexpr std::size_t frameSize = 6 + 3 * 64000;
     ASSERT_EQ(video.size(), header.size() + static_cast<std::size_t>(frames) * frameSize);
     EXPECT_EQ(video.substr(0, header.size()), header);
@@ -596,10 +616,10 @@ TEST(CaptureTool, WritesItsFilesAndSumsUpTheVideoInOneLineWhenNotOnATerminal) {
         expected.insert(std::string(name) + ".png");
     }
     EXPECT_EQ(files, expected);
-    // The header, then 242 frames of 320 x 200 in three planes (3.44 s of show: the bars
-    // skipped, the fan cut at its first line by F1, the wipe, Escape at the pictures' first
-    // poll).
-    EXPECT_EQ(fs::file_size(place / "show.y4m"), 39u + 242u * (6u + 3u * 64000u));
+    // The header ("YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XCOLORRANGE=LIMITED" and a line
+    // end), then 242 frames of 320 x 200 in three planes (3.44 s of show: the bars skipped,
+    // the fan cut at its first line by F1, the wipe, Escape at the pictures' first poll).
+    EXPECT_EQ(fs::file_size(place / "show.y4m"), 59u + 242u * (6u + 3u * 64000u));
     // The video was written under a temporary name, which is gone.
     std::set<std::string> beside;
     for (const auto& entry : fs::directory_iterator(place)) {

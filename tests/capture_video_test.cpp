@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -18,16 +19,20 @@ extern "C" {
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "capture/capture_run.h"
+#include "capture/checkpoint_names.h"
+#include "capture/clip.h"
 #include "capture/picture_files.h"
 #include "capture/picture_scaling.h"
 #include "capture/progress_report.h"
 #include "capture/sound_file.h"
 #include "capture/studio_colour.h"
+#include "capture/video_format.h"
 #include "capture_testing.h"
 #include "platform/colour_widening.h"
 #include "platform/time_units.h"
@@ -48,6 +53,10 @@ struct VideoFacts {
     int height = 0;
     AVRational pixelAspect{0, 1};
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
     double framesPerSecond = 0;
     std::int64_t frames = 0;  // video packets
     double videoSeconds = 0;  // from the first frame's start to the last frame's end
@@ -57,6 +66,8 @@ struct VideoFacts {
     std::vector<std::int16_t> sound;  // decoded, as 16-bit samples
     // The last frame decoded: its planes, rows packed.
     std::vector<std::vector<std::uint8_t>> lastFrame;
+    // Every frame decoded, as a hash of its planes.
+    std::vector<std::size_t> frameHashes;
 };
 
 // Decoded samples as 16-bit values: integers as they are, floats scaled back.
@@ -95,6 +106,11 @@ void keepFrame(const AVFrame& frame, VideoFacts& facts) {
         }
         facts.lastFrame.push_back(std::move(bytes));
     }
+    std::string all;
+    for (const std::vector<std::uint8_t>& plane : facts.lastFrame) {
+        all.append(reinterpret_cast<const char*>(plane.data()), plane.size());
+    }
+    facts.frameHashes.push_back(std::hash<std::string>{}(all));
 }
 
 // Everything decoded, every packet read.
@@ -121,6 +137,10 @@ VideoFacts readVideo(const fs::path& path) {
             facts.height = parameters.height;
             facts.pixelAspect = stream.sample_aspect_ratio;
             facts.pixelFormat = static_cast<AVPixelFormat>(parameters.format);
+            facts.primaries = parameters.color_primaries;
+            facts.transfer = parameters.color_trc;
+            facts.matrix = parameters.color_space;
+            facts.range = parameters.color_range;
             facts.framesPerSecond = av_q2d(stream.avg_frame_rate);
         } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO) {
             facts.soundCodec = parameters.codec_id;
@@ -202,6 +222,7 @@ const FormatRun& runIn(const std::string& extension) {
     return runs.emplace(extension, std::move(run)).first->second;
 }
 
+// The formats FFmpeg's libraries write, and what each file must hold by its format's facts.
 struct FormatCase {
     std::string extension;
     AVCodecID video;
@@ -211,11 +232,38 @@ struct FormatCase {
     AVCodecID sound;
 };
 
-const std::vector<FormatCase> formats{
-    {".mp4", AV_CODEC_ID_H264, 1600, 1200, {1, 1}, AV_PIX_FMT_YUV420P, AV_CODEC_ID_AAC},
-    {".webm", AV_CODEC_ID_VP9, 1600, 1200, {1, 1}, AV_PIX_FMT_YUV420P, AV_CODEC_ID_OPUS},
-    {".mkv", AV_CODEC_ID_FFV1, 320, 200, {5, 6}, AV_PIX_FMT_BGR0, AV_CODEC_ID_FLAC},
-};
+AVCodecID encoderCodec(const char* name) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(name);
+    return encoder == nullptr ? AV_CODEC_ID_NONE : encoder->id;
+}
+
+const std::vector<FormatCase> formats = [] {
+    std::vector<FormatCase> cases;
+    for (const VideoFormatFacts& facts : videoFormats()) {
+        if (facts.muxer == nullptr) continue;
+        cases.push_back({facts.extension,
+                         encoderCodec(facts.videoEncoder),
+                         facts.width,
+                         facts.height,
+                         {facts.pixelAspectWidth, facts.pixelAspectHeight},
+                         av_get_pix_fmt(facts.pixelFormat),
+                         encoderCodec(facts.soundEncoder)});
+    }
+    return cases;
+}();
+
+TEST(CaptureVideo, EveryFormatShowsTheScreenAtFourToThreeInWholePixels) {
+    for (const VideoFormatFacts& facts : videoFormats()) {
+        SCOPED_TRACE(facts.extension);
+        EXPECT_EQ(facts.width * facts.pixelAspectWidth * 3,
+                  facts.height * facts.pixelAspectHeight * 4);
+        EXPECT_EQ(facts.width % platform::screenWidth, 0);
+        EXPECT_EQ(facts.height % platform::screenHeight, 0);
+        EXPECT_EQ(videoFormatFor(std::string("show") + facts.extension), facts.format);
+    }
+    EXPECT_EQ(videoFormats().size(), 4u);
+    EXPECT_EQ(formats.size(), 3u);
+}
 
 // Where the sound first rises above a quiet level.
 std::int64_t firstSound(const std::vector<std::int16_t>& sound) {
@@ -279,6 +327,26 @@ Picture lastCheckpoint(const fs::path& out) {
         picture.palette[i] = {component(0), component(1), component(2)};
     }
     return picture;
+}
+
+TEST(CaptureVideo, EachFormatNamesItsColoursWholly) {
+    // The display's colours are sRGB's: BT.709's primaries with sRGB's transfer; the
+    // compressed formats carry them as BT.601 studio-range YCbCr, the lossless one as RGB.
+    const struct {
+        std::string extension;
+        AVColorSpace matrix;
+        AVColorRange range;
+    } cases[] = {{".mp4", AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG},
+                 {".webm", AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG},
+                 {".mkv", AVCOL_SPC_RGB, AVCOL_RANGE_JPEG}};
+    for (const auto& format : cases) {
+        SCOPED_TRACE(format.extension);
+        const VideoFacts& facts = runIn(format.extension).facts;
+        EXPECT_EQ(facts.primaries, AVCOL_PRI_BT709);
+        EXPECT_EQ(facts.transfer, AVCOL_TRC_IEC61966_2_1);
+        EXPECT_EQ(facts.matrix, format.matrix);
+        EXPECT_EQ(facts.range, format.range);
+    }
 }
 
 TEST(CaptureVideo, TheMkvKeepsEveryPixelAndEverySample) {
@@ -458,73 +526,57 @@ TEST(CaptureVideo, OnATerminalTheProgressIsABarThatEndsComplete) {
         << written;
     EXPECT_EQ(written.find("video: "), std::string::npos) << written;
 }
+// ---- Clips ----------------------------------------------------------------------------------
 
-// ---- Failures -------------------------------------------------------------------------------
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
+std::size_t sceneIndex(std::string_view name) {
+    const auto names = checkpointNames();
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
 }
 
-TEST(CaptureVideo, AVideoThatCannotBeWrittenEndsTheRunWithStatusOneAndLeavesNothing) {
-    // No file may grow past 100 kB: each video of the run outgrows it (the MP4 only as it is
-    // completed, its muxer writing 256 kB at a time), the pictures (65 kB) do not, and
-    // sound.wav would only be written after the video.
-    const fs::path scratch = freshFolder("too-large");
-    for (const std::string extension : {".mp4", ".webm", ".mkv", ".y4m"}) {
-        SCOPED_TRACE(extension);
-        const fs::path place = freshFolder("too-large" + extension);
-        const fs::path video = place / ("show" + extension);
-        std::vector<std::string> arguments{"--out", (place / "out").string(), "--video",
-                                           video.string()};
-        for (const auto& [poll, key] : shortChirps) {
-            arguments.insert(arguments.end(), {"--key", std::to_string(poll) + "=32"});
-        }
-        const ToolRun run =
-            runTool(arguments, scratch, "trap '' XFSZ; exec prlimit --fsize=102400");
-        EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_NE(run.err.find("crescent-capture: cannot write '" + video.string() + "': "),
-                  std::string::npos)
-            << run.err;
-        EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
-        EXPECT_EQ(namesIn(place), (std::set<std::string>{"out"}));
-        EXPECT_EQ(namesIn(place / "out").count("sound.wav"), 0u);
-    }
+struct ClipRun {
+    CaptureSummary summary;
+    VideoFacts facts;
+    std::vector<std::int16_t> wav;
+};
+
+ClipRun clipRun(const std::string& name, std::optional<std::string_view> from,
+                std::string_view until) {
+    const fs::path place = freshFolder("clip-" + name);
+    CaptureOptions options;
+    options.outDir = place / "out";
+    options.video = place / "show.mkv";
+    if (from) options.from = SceneMark{1, sceneIndex(*from)};
+    options.until = SceneMark{1, sceneIndex(until)};
+    fs::create_directories(options.outDir);
+    ClipRun run{runCapture(options, nullptr, ProgressStyle::summary, findClip(options)), {}, {}};
+    run.facts = readVideo(*options.video);
+    run.wav = readWavSamples(options.outDir / "sound.wav");
+    return run;
 }
 
-TEST(CaptureVideo, AnInterruptedCaptureStopsWithStatusOneAndLeavesNoVideo) {
-    const fs::path place = freshFolder("interrupted");
-    const std::string out = (place / "out").string();
-    const std::string video = (place / "show.mp4").string();
-    const std::string errors = (place / "stderr").string();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen(errors.c_str(), "w", stderr);
-        ::execl(CRESCENT_CAPTURE_TOOL, CRESCENT_CAPTURE_TOOL, "--out", out.c_str(), "--video",
-                video.c_str(), nullptr);
-        ::_exit(127);
-    }
-    // A whole repetition takes seconds to encode; Ctrl+C comes once the video has begun.
-    const auto started = [&] {
-        for (const std::string& name : namesIn(place)) {
-            if (name.starts_with(".show.mp4.")) return true;
-        }
-        return false;
-    };
-    for (int wait = 0; wait < 3000 && !started(); ++wait) ::usleep(10000);
-    EXPECT_TRUE(started());
-    ::kill(child, SIGINT);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(readFile(errors), "crescent-capture: interrupted\n");
-    EXPECT_EQ(namesIn(place), (std::set<std::string>{"out", "stderr"}));
+TEST(CaptureVideo, AClipHoldsTheWholeRunsFramesAndSamplesOfItsScenesTimedAsInTheRun) {
+    // The run to the end of the wipe, and a clip of the fan alone: the backdrop comes before
+    // it and the wipe after.
+    const ClipRun whole = clipRun("whole", std::nullopt, "wipe");
+    const ClipRun fan = clipRun("fan", "fan", "fan");
+    const std::vector<std::size_t>& all = whole.facts.frameHashes;
+    const std::vector<std::size_t>& clip = fan.facts.frameHashes;
+    ASSERT_GT(clip.size(), 70u);  // the fan takes seconds to draw
+    EXPECT_EQ(fan.summary.frames, static_cast<std::int64_t>(clip.size()));
+    const auto at = std::search(all.begin(), all.end(), clip.begin(), clip.end());
+    ASSERT_NE(at, all.end()) << "the clip's frames are not a stretch of the run's";
+    const auto first = static_cast<std::int64_t>(at - all.begin());
+    EXPECT_GT(first, 70);  // after the bars and the backdrop
+    EXPECT_LT(first + fan.summary.frames + 70, whole.summary.frames);  // before the wipe
+    // The sound starts with the first frame: at the first sample of frame f's moment, f/70 s.
+    const std::int64_t firstSample = (first * 48000 + 69) / 70;
+    ASSERT_GE(static_cast<std::int64_t>(whole.wav.size()),
+              firstSample + static_cast<std::int64_t>(fan.wav.size()));
+    EXPECT_TRUE(std::equal(fan.wav.begin(), fan.wav.end(), whole.wav.begin() + firstSample));
+    EXPECT_EQ(fan.facts.sound, fan.wav);
+    EXPECT_EQ(fan.summary.samples, static_cast<std::int64_t>(fan.wav.size()));
+    // Both end together: the last frame's end and the last sample within a frame.
+    EXPECT_NEAR(static_cast<double>(fan.wav.size()) / 48000, fan.facts.videoSeconds, 1.0 / 70);
 }
 
 }  // namespace

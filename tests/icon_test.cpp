@@ -1,9 +1,12 @@
-// The icon's cut-out and area filter, on pictures whose icons follow from geometry alone: the
-// square of 96 x 80 picture pixels at (182, 30), each 5 units wide and 6 high, shown as
-// 480 x 480 units and averaged over each icon pixel's share of them.
+// The icon's cut-out, scaling and scalable form, on pictures whose icons follow from geometry
+// alone: the crescent is the moon picture's pixels of the crescent's colour, coloured as the
+// sky picture has them; a screen pixel is 5 units wide and 6 high, the icon a square an
+// eighth larger than the crescent's box, and each icon pixel the screen pixel under its centre.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "icon/moon_icon.h"
@@ -19,79 +22,160 @@ struct Lit {
     int y = 0;
 };
 
-struct IconCase {
-    const char* what;
-    std::vector<Lit> lit;  // pixels in white (palette entry 1); all others black (entry 0)
-    int size = 0;
-    // Icon pixels checked, (column, row) -> level of each of red, green and blue.
-    std::vector<std::pair<Lit, int>> expected;
-};
-
-PixelBytes pictureWith(const std::vector<Lit>& lit) {
+PixelBytes pictureWith(const std::vector<Lit>& lit, std::uint8_t colour) {
     PixelBytes pixels{};
-    for (const Lit& p : lit) pixels[static_cast<std::size_t>(p.y * 320 + p.x)] = 1;
+    for (const Lit& p : lit) pixels[static_cast<std::size_t>(p.y * 320 + p.x)] = colour;
     return pixels;
 }
 
-std::vector<Lit> leftHalfOfTheSquare() {
-    std::vector<Lit> lit;
-    for (int y = iconTop; y < iconTop + iconRows; ++y) {
-        for (int x = iconLeft; x < iconLeft + iconColumns / 2; ++x) lit.push_back({x, y});
-    }
-    return lit;
-}
-
-const std::vector<IconCase> iconCases{
-    {"a black square stays black", {}, 16, {{{0, 0}, 0}, {{15, 15}, 0}, {{8, 7}, 0}}},
-    {"pixels just outside the square are not in it",
-     {{181, 50}, {278, 50}, {230, 29}, {230, 110}},
-     4,
-     {{{0, 0}, 0}, {{0, 2}, 0}, {{3, 2}, 0}, {{1, 0}, 0}, {{1, 3}, 0}}},
-    {"one icon pixel per picture column: the corner pixel fills the first five units of six",
-     {{182, 30}},
-     96,
-     {{{0, 0}, 255}, {{0, 1}, 51}, {{1, 0}, 0}, {{0, 2}, 0}}},
-    {"the left half at two pixels", leftHalfOfTheSquare(), 2, {{{0, 0}, 255}, {{1, 1}, 0}}},
-    {"the left half at three pixels: the middle column is half white, rounded up",
-     leftHalfOfTheSquare(),
-     3,
-     {{{0, 1}, 255}, {{1, 1}, 128}, {{2, 1}, 0}}},
-    {"the left half at the largest size",
-     leftHalfOfTheSquare(),
-     256,
-     {{{127, 0}, 255}, {{128, 255}, 0}}},
+// A sky whose palette entry i is (i, 63 - i, 32) and whose pixels at (x, y) are x % 64.
+struct Sky {
+    PixelBytes pixels{};
+    PaletteColours palette{};
 };
 
-TEST(MoonIcon, AveragesTheSquaresColoursOverEachIconPixel) {
-    PaletteColours palette{};
-    palette[1] = {63, 63, 63};
-    for (const IconCase& test : iconCases) {
+Sky gradedSky() {
+    Sky sky;
+    for (int i = 0; i < 64; ++i) {
+        sky.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i),
+                                                    static_cast<std::uint8_t>(63 - i), 32};
+    }
+    for (int i = 0; i < 64000; ++i) {
+        sky.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 320 % 64);
+    }
+    return sky;
+}
+
+// Colour 32 of 63 widens to 130, i to (i x 255 + 31) / 63.
+Rgb8 skyColourAt(int x) {
+    const int i = x % 64;
+    return {static_cast<std::uint8_t>((i * 255 + 31) / 63),
+            static_cast<std::uint8_t>(((63 - i) * 255 + 31) / 63), 130};
+}
+
+TEST(MoonIcon, TheCutoutIsTheCrescentsBoxInTheSkysColours) {
+    const Sky sky = gradedSky();
+    // Two crescent pixels at (100, 40) and (102, 41); a pixel of another colour beside them.
+    PixelBytes moon = pictureWith({{100, 40}, {102, 41}}, crescentColour);
+    moon[40 * 320 + 101] = 9;
+    const MoonCutout cutout = cutOutMoon(moon, sky.pixels, sky.palette);
+    EXPECT_EQ(cutout.left, 100);
+    EXPECT_EQ(cutout.top, 40);
+    EXPECT_EQ(cutout.columns, 3);
+    EXPECT_EQ(cutout.rows, 2);
+    ASSERT_EQ(cutout.pixels.size(), 6u);
+    EXPECT_EQ(cutout.at(0, 0), skyColourAt(100));
+    EXPECT_EQ(cutout.at(2, 1), skyColourAt(102));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {0, 1}, {1, 1}}) {
+        EXPECT_FALSE(cutout.at(x, y).has_value()) << x << "," << y;
+    }
+    // 3 x 5 = 15 units wide, 2 x 6 = 12 high: the square is 15 x 8 / 7, rounded up, 18.
+    EXPECT_EQ(cutout.side(), 18);
+    EXPECT_THROW(cutOutMoon(PixelBytes{}, sky.pixels, sky.palette), std::invalid_argument);
+}
+
+struct ScaledCase {
+    const char* what;
+    std::vector<Lit> crescent;
+    int size;
+    std::vector<std::string> expected;  // '#' opaque, '.' transparent, row by row
+};
+
+const std::vector<ScaledCase> scaledCases{
+    // One pixel: 5 x 6 units in a square of 7, one unit of margin left and right, one below.
+    {"one pixel, one icon pixel a unit",
+     {{10, 10}},
+     7,
+     {".#####.", ".#####.", ".#####.", ".#####.", ".#####.", ".#####.", "......."}},
+    {"one pixel at one icon pixel", {{10, 10}}, 1, {"#"}},
+    // Two pixels side by side, 10 x 6 units in a square of 12, with one unit of margin left
+    // and right and three above and below; an icon pixel is 2 units, its centres at 1, 3, ...
+    // 11 units, so the last column's centre falls in the margin.
+    {"two pixels at two units an icon pixel",
+     {{10, 10}, {11, 10}},
+     6,
+     {"......", "#####.", "#####.", "#####.", "......", "......"}},
+};
+
+TEST(MoonIcon, EachIconPixelTakesTheScreenPixelUnderItsCentreWhole) {
+    const Sky sky = gradedSky();
+    for (const ScaledCase& test : scaledCases) {
         SCOPED_TRACE(test.what);
-        const std::vector<std::uint8_t> icon = moonIcon(pictureWith(test.lit), palette, test.size);
-        ASSERT_EQ(icon.size(), static_cast<std::size_t>(test.size * test.size * 3));
-        for (const auto& [at, level] : test.expected) {
-            const std::size_t first = static_cast<std::size_t>((at.y * test.size + at.x) * 3);
-            for (std::size_t channel = 0; channel < 3; ++channel) {
-                EXPECT_EQ(icon[first + channel], level) << "at (" << at.x << ", " << at.y << ")";
+        const MoonCutout cutout =
+            cutOutMoon(pictureWith(test.crescent, crescentColour), sky.pixels, sky.palette);
+        const std::vector<std::uint8_t> icon = moonIcon(cutout, test.size);
+        ASSERT_EQ(icon.size(), static_cast<std::size_t>(test.size * test.size * 4));
+        std::vector<std::string> seen;
+        for (int y = 0; y < test.size; ++y) {
+            std::string row;
+            for (int x = 0; x < test.size; ++x) {
+                row +=
+                    icon[static_cast<std::size_t>((y * test.size + x) * 4 + 3)] == 255 ? '#' : '.';
             }
+            seen.push_back(row);
         }
+        EXPECT_EQ(seen, test.expected);
     }
 }
 
-TEST(MoonIcon, WidensEachComponentAsTheDisplayShowsIt) {
-    PixelBytes pixels{};
-    pixels.fill(7);
-    PaletteColours palette{};
-    palette[7] = {63, 0, 32};
-    // 32 of 63 is (32 x 255 + 31) / 63 = 130 of 255.
-    for (const int size : {1, 22, 256}) {
-        const std::vector<std::uint8_t> icon = moonIcon(pixels, palette, size);
-        for (std::size_t i = 0; i < icon.size(); i += 3) {
-            ASSERT_EQ(icon[i], 255);
-            ASSERT_EQ(icon[i + 1], 0);
-            ASSERT_EQ(icon[i + 2], 130);
+TEST(MoonIcon, AtEverySizeEachPixelIsOpaqueInAScreenPixelsColourOrTransparent) {
+    const Sky sky = gradedSky();
+    // A disc of radius 20 at (200, 80), minus another at (190, 75): a crescent.
+    std::vector<Lit> crescent;
+    for (int y = 50; y <= 110; ++y) {
+        for (int x = 170; x <= 230; ++x) {
+            const bool inA = (x - 200) * (x - 200) + (y - 80) * (y - 80) <= 400;
+            const bool inB = (x - 190) * (x - 190) + (y - 75) * (y - 75) <= 400;
+            if (inA && !inB) crescent.push_back({x, y});
         }
     }
+    const MoonCutout cutout =
+        cutOutMoon(pictureWith(crescent, crescentColour), sky.pixels, sky.palette);
+    std::set<Rgb8> colours;
+    for (const auto& colour : cutout.pixels) {
+        if (colour) colours.insert(*colour);
+    }
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> icon = moonIcon(cutout, size);
+        int opaque = 0;
+        for (std::size_t i = 0; i < icon.size(); i += 4) {
+            ASSERT_TRUE(icon[i + 3] == 0 || icon[i + 3] == 255) << "a blended edge";
+            if (icon[i + 3] == 0) continue;
+            ++opaque;
+            ASSERT_EQ(colours.count({icon[i], icon[i + 1], icon[i + 2]}), 1u) << "a blended colour";
+        }
+        // The corners are the background's, and the crescent covers a fair share.
+        for (const std::size_t corner :
+             {std::size_t{0}, std::size_t(size - 1), std::size_t(size * (size - 1)),
+              std::size_t(size * size - 1)}) {
+            EXPECT_EQ(icon[corner * 4 + 3], 0);
+        }
+        EXPECT_GT(opaque, size * size / 10);
+    }
+}
+
+TEST(MoonIcon, TheScalableIconIsOneRectanglePerRunOfAColour) {
+    const Sky sky = gradedSky();
+    // Row 40 has the sky's colours of columns 100 and 101, which differ: two runs. Row 41
+    // has colour 5 twice: one run.
+    PaletteColours palette = sky.palette;
+    PixelBytes skyPixels = sky.pixels;
+    skyPixels[41 * 320 + 100] = 5;
+    skyPixels[41 * 320 + 101] = 5;
+    const MoonCutout cutout =
+        cutOutMoon(pictureWith({{100, 40}, {101, 40}, {100, 41}, {101, 41}}, crescentColour),
+                   skyPixels, palette);
+    // 10 x 12 units in a square of 14: two units of margin left and right, one above and below.
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 14 14\" width=\"256\" "
+        "height=\"256\" shape-rendering=\"crispEdges\">\n"
+        "<rect x=\"2\" y=\"1\" width=\"5\" height=\"6\" fill=\"#926d82\"/>\n"
+        "<rect x=\"7\" y=\"1\" width=\"5\" height=\"6\" fill=\"#966982\"/>\n"
+        "<rect x=\"2\" y=\"7\" width=\"10\" height=\"6\" fill=\"#14eb82\"/>\n"
+        "</svg>\n";
+    EXPECT_EQ(moonSvg(cutout), expected);
 }
 
 }  // namespace

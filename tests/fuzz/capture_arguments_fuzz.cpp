@@ -10,6 +10,8 @@
 
 #include "capture/capture_error.h"
 #include "capture/capture_options.h"
+#include "capture/checkpoint_names.h"
+#include "capture/video_format.h"
 #include "fuzz_check.h"
 
 namespace crescent::fuzzing {
@@ -25,6 +27,15 @@ void checkOptions(const capture::CaptureOptions& options) {
         check(entry.character == 0 || entry.scanCode == 0,
               "a key is a character, or character 0 with a scan code");
     }
+    for (const auto& mark : {options.from, options.until}) {
+        if (!mark) continue;
+        check(mark->repetition >= 1 && mark->repetition <= options.repetitions,
+              "a scene within the run's repetitions");
+        check(mark->scene < capture::checkpointNames().size(), "a scene the show has");
+    }
+    if (options.from && options.until) {
+        check(!(*options.until < *options.from), "a clip that ends no earlier than it starts");
+    }
     if (options.video) {
         // The extension in any letter case, after a name of at least one character.
         std::string name = options.video->filename().string();
@@ -35,8 +46,12 @@ void checkOptions(const capture::CaptureOptions& options) {
             return name.size() > extension.size() &&
                    name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
         };
-        check(endsWith(".y4m") || endsWith(".mp4") || endsWith(".webm") || endsWith(".mkv"),
-              "a video file ending in .y4m, .mp4, .webm or .mkv");
+        const auto formats = capture::videoFormats();
+        check(std::any_of(formats.begin(), formats.end(),
+                          [&](const capture::VideoFormatFacts& facts) {
+                              return endsWith(facts.extension);
+                          }),
+              "a video file ending in one format's extension");
     }
 }
 

@@ -34,7 +34,7 @@ grep -qx "Exec=crescent" "$share/applications/$id.desktop" || fail "the desktop 
 grep -q "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" ||
     fail "the metainfo's release is not $version"
 
-for page in man6/crescent.6 man1/crescent-capture.1; do
+for page in man6/crescent.6.gz man1/crescent-capture.1.gz; do
     warnings=$(MANWIDTH=80 man --warnings=w -E UTF-8 -l "$share/man/$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man $page: $warnings"
     rendered=$(MANWIDTH=80 man -E UTF-8 -l "$share/man/$page" 2>/dev/null)
@@ -42,10 +42,16 @@ for page in man6/crescent.6 man1/crescent-capture.1; do
     grep -q "Crescent $version" <<<"$rendered" || fail "man $page does not name version $version"
 done
 
+# The moon alone on a transparent background, at each size and as a picture of the show's own
+# pixels.
 for size in 16 22 24 32 48 64 128 256; do
     icon=$share/icons/hicolor/${size}x$size/apps/$id.png
-    file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon: $(file -b "$icon")"
+    file -b "$icon" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA," ||
+        fail "$icon: $(file -b "$icon")"
 done
+svg=$share/icons/hicolor/scalable/apps/$id.svg
+file -b "$svg" | grep -q "^SVG Scalable Vector Graphics image" || fail "$svg: $(file -b "$svg")"
+[ "$(grep -c '<rect ' "$svg")" -gt 100 ] || fail "$svg draws fewer than 100 runs of pixels"
 
 answer=$("$stage/usr/bin/crescent" --version) || fail "crescent --version: status $?"
 [ "$answer" = "crescent $version" ] || fail "crescent --version printed '$answer'"

@@ -1,10 +1,13 @@
 #include "capture/capture_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "capture/capture_error.h"
+#include "capture/checkpoint_names.h"
 #include "capture/video_format.h"
 
 namespace crescent::capture {
@@ -58,6 +61,40 @@ private:
     std::size_t next_ = 0;
 };
 
+// "bars, backdrop, ... or chirps".
+std::string sceneList() {
+    std::string list;
+    const auto names = checkpointNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+        list += names[i];
+    }
+    return list;
+}
+
+// SCENE is a checkpoint's name, or R:NAME for repetition R of it.
+SceneMark sceneMark(std::string_view option, std::string_view text) {
+    const std::string argument = std::string(option) + " " + std::string(text);
+    SceneMark mark;
+    std::string_view name = text;
+    if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        const auto repetition = wholeNumber(text.substr(0, colon), maxRepetitions);
+        if (!repetition || *repetition == 0) {
+            fail(argument,
+                 "the repetition before ':' must be 1 to " + std::to_string(maxRepetitions));
+        }
+        mark.repetition = static_cast<int>(*repetition);
+        name = text.substr(colon + 1);
+    }
+    const auto names = checkpointNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) {
+        fail(argument, "SCENE must be " + sceneList() + ", or R:SCENE for repetition R");
+    }
+    mark.scene = static_cast<std::size_t>(found - names.begin());
+    return mark;
+}
+
 void addKey(CaptureOptions& options, std::string_view assignment) {
     const std::string argument = "--key " + std::string(assignment);
     const std::size_t equals = assignment.find('=');
@@ -81,6 +118,10 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
     ArgumentReader reader(arguments);
     while (!reader.done()) {
         const std::string_view option = reader.take();
+        if (option == "--help" || option == "--version") {
+            options.request = option == "--help" ? CaptureRequest::help : CaptureRequest::version;
+            return options;
+        }
         if (option == "--out") {
             if (outGiven) fail(option, "given more than once");
             const std::string_view dir = reader.value(option, "DIR");
@@ -99,12 +140,16 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
             repetitionsGiven = true;
         } else if (option == "--key") {
             addKey(options, reader.value(option, "POLL=CODE"));
+        } else if (option == "--from" || option == "--until") {
+            std::optional<SceneMark>& mark = option == "--from" ? options.from : options.until;
+            if (mark) fail(option, "given more than once");
+            mark = sceneMark(option, reader.value(option, "SCENE"));
         } else if (option == "--video") {
             if (options.video) fail(option, "given more than once");
             const std::string_view file = reader.value(option, "FILE");
             if (!videoFormatFor(file)) {
                 fail("--video " + std::string(file),
-                     "FILE must end in .mp4, .webm, .mkv or .y4m, which choose its format");
+                     "FILE must end in " + videoExtensionList() + ", which choose its format");
             }
             options.video = std::filesystem::path(file);
         } else {
@@ -112,27 +157,73 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
         }
     }
     if (!outGiven) fail("--out", "required");
+    for (const auto& [option, mark] :
+         {std::pair{"--from", options.from}, {"--until", options.until}}) {
+        if (mark && mark->repetition > options.repetitions) {
+            fail(std::string(option) + " " + std::to_string(mark->repetition) + ":" +
+                     std::string(checkpointNames()[mark->scene]),
+                 "the run has " + std::to_string(options.repetitions) + " repetition" +
+                     (options.repetitions == 1 ? "" : "s"));
+        }
+    }
+    if (options.from && options.until && *options.until < *options.from) {
+        fail("--until", "the scene comes before --from's");
+    }
     return options;
 }
 
 std::string_view usage() {
-    return "usage: crescent-capture --out DIR [--repetitions N] [--key POLL=CODE]... "
-           "[--video FILE]\n"
-           "  --out DIR          write the checkpoints, checkpoints.tsv, tones.tsv and "
-           "sound.wav into DIR\n"
-           "  --repetitions N    run N repetitions of the show, 1 to 100 (default 1)\n"
-           "  --key POLL=CODE    just before key poll POLL that key alone is waiting: a "
-           "character code\n"
-           "                     1 to 255 (27 is Escape, which ends the capture), or 0:SC "
-           "for an\n"
-           "                     extended key of scan code SC\n"
-           "  --video FILE       also write the run as seen and heard, 70 frames per second; "
-           "FILE's\n"
-           "                     extension chooses the format: .mp4 (H.264 and AAC), .webm "
-           "(VP9 and\n"
-           "                     Opus), both 1600x1200; .mkv (lossless FFV1 and FLAC) or "
-           ".y4m (raw,\n"
-           "                     no sound), both 320x200 with pixels 5:6\n";
+    static const std::string text = [] {
+        std::string lines =
+            "usage: crescent-capture --out DIR [--repetitions N] [--key POLL=CODE]... "
+            "[--video FILE]\n"
+            "                        [--from SCENE] [--until SCENE]\n"
+            "       crescent-capture --help | --version\n"
+            "  --out DIR          write the checkpoints, checkpoints.tsv, tones.tsv and "
+            "sound.wav into DIR\n"
+            "  --repetitions N    run N repetitions of the show, 1 to 100 (default 1)\n"
+            "  --key POLL=CODE    just before key poll POLL that key alone is waiting: a "
+            "character code\n"
+            "                     1 to 255 (27 is Escape, which ends the capture), or 0:SC "
+            "for an\n"
+            "                     extended key of scan code SC\n"
+            "  --video FILE       also write the run as seen and heard, 70 frames per second; "
+            "FILE's\n"
+            "                     extension chooses the format:\n";
+        for (const VideoFormatFacts& facts : videoFormats()) {
+            std::string line = "                       ";
+            line += facts.extension;
+            line.resize(29, ' ');
+            line += facts.contents;
+            line += ", " + std::to_string(facts.width) + "x" + std::to_string(facts.height);
+            if (facts.pixelAspectWidth != facts.pixelAspectHeight) {
+                line += ", pixels " + std::to_string(facts.pixelAspectWidth) + ":" +
+                        std::to_string(facts.pixelAspectHeight);
+            }
+            lines += line + "\n";
+        }
+        return lines +
+               "  --from SCENE       the video and sound.wav start where SCENE starts, "
+               "timed as in the\n"
+               "                     whole run; SCENE is a checkpoint's name, or R:SCENE for "
+               "repetition R:\n"
+               "                     " +
+               sceneList() +
+               "\n"
+               "  --until SCENE      the run, the video and sound.wav end where SCENE ends\n"
+               "  --help             print this and end; --version prints the version\n"
+               "Exit status: 0 written, 1 the run failed or an output could not be written "
+               "(nothing is\n"
+               "left under the names asked for), 2 bad arguments or places (nothing is "
+               "written).\n"
+               "SIGINT, SIGTERM or SIGHUP removes what the run wrote, then ends the tool by "
+               "that signal.\n";
+    }();
+    return text;
+}
+
+std::string_view versionText() {
+    return "crescent-capture " CRESCENT_VERSION "\n";
 }
 
 }  // namespace crescent::capture

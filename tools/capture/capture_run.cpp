@@ -1,5 +1,6 @@
 #include "capture/capture_run.h"
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,7 +8,9 @@
 #include "backends/headless/headless_platform.h"
 #include "capture/capture_error.h"
 #include "capture/interruption.h"
+#include "capture/pending_file.h"
 #include "capture/picture_files.h"
+#include "capture/scripted_run.h"
 #include "capture/sound_file.h"
 #include "capture/tsv_file.h"
 #include "capture/video_recorder.h"
@@ -15,7 +18,6 @@
 #include "failure/run_failure.h"
 #include "program/start_program.h"
 #include "show/machine.h"
-#include "show/scene_table.h"
 #include "show/show_observer.h"
 
 namespace crescent::capture {
@@ -25,31 +27,27 @@ namespace {
 namespace fs = std::filesystem;
 
 // Watches the show: types the scripted keys, writes each checkpoint and every queued tone,
-// and ends the program after the last repetition.
-class CaptureObserver final : public ShowObserver, public ToneObserver {
+// and ends the program after the last repetition or the clip.
+class CaptureObserver final : public ScriptedRun, public ToneObserver {
 public:
-    CaptureObserver(const CaptureOptions& options, headless::HeadlessPlatform& headless)
-        : options_(options),
-          headless_(headless),
-          checkpoints_(options.outDir / "checkpoints.tsv",
+    CaptureObserver(const CaptureOptions& options, headless::HeadlessPlatform& headless,
+                    PendingFiles& outputs)
+        : ScriptedRun(options, headless),
+          outputs_(outputs),
+          checkpoints_(outputs.add(options.outDir / "checkpoints.tsv"),
                        {"name", "polls", "random_state", "fan_base"}),
-          tones_(options.outDir / "tones.tsv", {"periods", "divisor"}) {}
+          tones_(outputs.add(options.outDir / "tones.tsv"), {"periods", "divisor"}) {}
 
-    void beforePoll(const Machine&, std::int64_t poll) override {
+    void beforePoll(const Machine& machine, std::int64_t poll) override {
         stopOnFailure();
-        // Every poll takes the one entry typed before it, so the queue is empty at the others.
-        if (const auto key = options_.keys.find(poll); key != options_.keys.end()) {
-            headless_.typeKey(key->second);
-        }
+        ScriptedRun::beforePoll(machine, poll);
     }
 
     void reached(const Machine& machine, std::string_view name) override {
         guarded([&] { writeCheckpoint(machine, name); });
         if (moment) moment(name);
         stopOnFailure();
-        // A repetition ends with its chirps, whether they ran out or a key cut them short.
-        const bool repetitionEnded = name == checkpointName(Checkpoint::chirps);
-        if (repetitionEnded && ++repetitionsEnded_ == options_.repetitions) endProgram();
+        afterCheckpoint(name);
     }
 
     // A capture of a show that failed is not a capture of the show: the run reports it.
@@ -92,12 +90,14 @@ private:
     void writeCheckpoint(const Machine& machine, std::string_view name) {
         // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
         std::string full = "r";
-        full += std::to_string(repetitionsEnded_ + 1);
+        full += std::to_string(repetition());
         full += '-';
         full += name;
         const Screen& screen = machine.screen;
-        writeRawPicture(options_.outDir / (full + ".raw"), screen.pixels, screen.palette);
-        writePngPicture(options_.outDir / (full + ".png"), screen.pixels, screen.palette);
+        writeRawPicture(outputs_.add(options_.outDir / (full + ".raw")), screen.pixels,
+                        screen.palette);
+        writePngPicture(outputs_.add(options_.outDir / (full + ".png")), screen.pixels,
+                        screen.palette);
         checkpoints_.row({full, std::to_string(machine.polls), std::to_string(machine.random.value),
                           std::to_string(machine.show.fanBase)});
         ++checkpointsWritten_;
@@ -110,11 +110,9 @@ private:
         if (failure_) endProgram();
     }
 
-    const CaptureOptions& options_;
-    headless::HeadlessPlatform& headless_;
+    PendingFiles& outputs_;
     TsvFile checkpoints_;
     TsvFile tones_;
-    int repetitionsEnded_ = 0;
     int checkpointsWritten_ = 0;
     std::optional<std::string> failure_;
 };
@@ -122,13 +120,16 @@ private:
 }  // namespace
 
 CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
-                          ProgressStyle style) {
+                          ProgressStyle style, const ClipStretch& clip) {
     headless::HeadlessPlatform headless;
-    CaptureObserver observer(options, headless);
+    // Declared first, so that everything writing into the pending files is gone before a run
+    // that fails removes them.
+    PendingFiles outputs;
+    CaptureObserver observer(options, headless, outputs);
     std::optional<VideoRecorder> video;
     if (options.video) {
-        video.emplace(*options.video, headless,
-                      ProgressTarget{progress, style, options.repetitions});
+        video.emplace(*options.video, outputs, headless,
+                      ProgressTarget{progress, style, options.repetitions}, clip);
         headless.afterAdvance = [&](const platform::TimerTime& time) {
             observer.guarded([&] { video->advance(time); });
         };
@@ -145,10 +146,20 @@ CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
             video->finish(summary.endUnits);
             summary.frames = video->frames();
         }
-        summary.samples =
-            writeSound(options.outDir / "sound.wav", headless.speakerChanges(), summary.endUnits);
+        summary.samples = writeSound(outputs.add(options.outDir / "sound.wav"),
+                                     headless.speakerChanges(), summary.endUnits, clip.firstSample);
     });
-    observer.finish();
+    try {
+        observer.finish();
+    } catch (const CaptureError& error) {
+        char stopped[64];
+        std::snprintf(stopped, sizeof stopped, " (the run stopped at %.2f s of the show)",
+                      headless.time().seconds());
+        throw CaptureError(error.what() + std::string(stopped));
+    }
+    // Every output is complete: only now do they all take their names.
+    if (interrupted()) throw CaptureError("interrupted");
+    outputs.commit();
     summary.checkpoints = observer.checkpointsWritten();
     return summary;
 }

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -20,70 +21,6 @@ namespace crescent::capture {
 
 namespace {
 
-using Options = std::vector<std::pair<const char*, const char*>>;
-
-// What each format is made of. The compressed ones carry 1600x1200 4:2:0; the lossless one
-// the 320x200 picture itself as 8-bit red, green and blue (FFV1 keeps them bit for bit).
-struct FormatSettings {
-    const char* muxer;
-    const char* videoEncoder;
-    AVPixelFormat pixelFormat;
-    Options videoOptions;
-    // The video encoder's threads at most. More frame threads than this mostly wait on each
-    // other at 1600x1200: x264 took 9.1 s for the chirps with 6 threads, 10.1 s with 8 and
-    // 32 s with its own choice for 15 cores (22), with 2.4 times the memory.
-    unsigned encoderThreads;
-    const char* soundEncoder;
-    std::int64_t soundBitRate;  // 0 for a lossless encoder
-    Options muxerOptions;
-};
-
-const FormatSettings& settingsFor(VideoFormat format) {
-    // H.264 at x264's veryfast preset and constant quality 16: single-pixel lines stay crisp,
-    // and a repetition is well under 30 MB. faststart puts the index first, so a browser can
-    // play the file while it loads.
-    static const FormatSettings mp4{
-        "mp4", "libx264", AV_PIX_FMT_YUV420P,          {{"preset", "veryfast"}, {"crf", "16"}}, 6,
-        "aac", 128000,    {{"movflags", "+faststart"}}};
-    // VP9 at constant quality 24 with libvpx's realtime deadline at its fastest speed (8),
-    // rows encoded in parallel over four tile columns: a repetition encodes in 23 s here,
-    // where the "good" deadline even at its fastest speed (5) barely kept up with real time,
-    // for a file 7% smaller.
-    static const FormatSettings webm{"webm",
-                                     "libvpx-vp9",
-                                     AV_PIX_FMT_YUV420P,
-                                     {{"deadline", "realtime"},
-                                      {"cpu-used", "8"},
-                                      {"crf", "24"},
-                                      {"b", "0"},
-                                      {"row-mt", "1"},
-                                      {"tile-columns", "2"}},
-                                     8,
-                                     "libopus",
-                                     96000,
-                                     {}};
-    // FFV1 version 3, every frame a key frame in four checked slices (encoded in parallel).
-    static const FormatSettings mkv{
-        "matroska",
-        "ffv1",
-        AV_PIX_FMT_BGR0,
-        {{"level", "3"}, {"g", "1"}, {"slices", "4"}, {"slicecrc", "1"}},
-        4,
-        "flac",
-        0,
-        {}};
-    switch (format) {
-        case VideoFormat::mp4:
-            return mp4;
-        case VideoFormat::webm:
-            return webm;
-        case VideoFormat::mkv:
-        case VideoFormat::y4m:
-            break;
-    }
-    return mkv;
-}
-
 std::string errorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -93,8 +30,9 @@ std::string errorText(int code) {
 // The options as FFmpeg takes them; whatever the library leaves in it is freed.
 class OptionList {
 public:
-    explicit OptionList(const Options& options) {
-        for (const auto& [key, value] : options) av_dict_set(&list_, key, value, 0);
+    explicit OptionList(std::span<const EncoderOption> options) {
+        for (const EncoderOption& option : options)
+            av_dict_set(&list_, option.name, option.value, 0);
     }
     ~OptionList() { av_dict_free(&list_); }
     OptionList(const OptionList&) = delete;
@@ -119,13 +57,12 @@ AVSampleFormat soundFormatFor(const AVCodec& encoder) {
 
 }  // namespace
 
-EncodedVideoFile::EncodedVideoFile(const std::filesystem::path& path, VideoFormat format,
-                                   const std::filesystem::path& shownName)
-    : shownName_(shownName), scaled_(scalesPixels(format)) {
+EncodedVideoFile::EncodedVideoFile(const OutputName& name, VideoFormat format)
+    : shownName_(name.shown), facts_(factsOf(format)) {
+    const std::filesystem::path& path = name.written;
     // The libraries' own chatter would break into the progress line; their errors still show.
     av_log_set_level(AV_LOG_ERROR);
-    const FormatSettings& settings = settingsFor(format);
-    check(avformat_alloc_output_context2(&file_, nullptr, settings.muxer, path.c_str()),
+    check(avformat_alloc_output_context2(&file_, nullptr, facts_.muxer, path.c_str()),
           "cannot prepare the file");
     packet_ = av_packet_alloc();
     picture_ = av_frame_alloc();
@@ -133,10 +70,10 @@ EncodedVideoFile::EncodedVideoFile(const std::filesystem::path& path, VideoForma
     if (packet_ == nullptr || picture_ == nullptr || soundFrame_ == nullptr) {
         fail("out of memory");
     }
-    openVideo(format);
-    openSound(format);
+    openVideo();
+    openSound();
     check(avio_open(&file_->pb, path.c_str(), AVIO_FLAG_WRITE), "cannot open");
-    OptionList muxerOptions(settings.muxerOptions);
+    OptionList muxerOptions(facts_.muxerOptions);
     check(avformat_write_header(file_, muxerOptions.get()), "cannot start");
 }
 
@@ -161,8 +98,8 @@ const AVCodec& EncodedVideoFile::addStream(Stream& stream, const char* encoderNa
     return *encoder;
 }
 
-void EncodedVideoFile::openStream(Stream& stream, const AVCodec& encoder, const Options& options,
-                                  const std::string& what) {
+void EncodedVideoFile::openStream(Stream& stream, const AVCodec& encoder,
+                                  std::span<const EncoderOption> options, const std::string& what) {
     if ((file_->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
         stream.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
@@ -174,29 +111,32 @@ void EncodedVideoFile::openStream(Stream& stream, const AVCodec& encoder, const 
     stream.stream->time_base = stream.codec->time_base;
 }
 
-void EncodedVideoFile::openVideo(VideoFormat format) {
-    const FormatSettings& settings = settingsFor(format);
-    const AVCodec& encoder = addStream(video_, settings.videoEncoder);
+void EncodedVideoFile::openVideo() {
+    const AVCodec& encoder = addStream(video_, facts_.videoEncoder);
     AVCodecContext& codec = *video_.codec;
-    codec.width = scaled_ ? scaledWidth : platform::screenWidth;
-    codec.height = scaled_ ? scaledHeight : platform::screenHeight;
+    codec.width = facts_.width;
+    codec.height = facts_.height;
     // Unscaled, a pixel is 5 wide to 6 tall, so players show the picture at 4:3.
-    codec.sample_aspect_ratio = scaled_ ? AVRational{1, 1} : AVRational{5, 6};
-    codec.pix_fmt = settings.pixelFormat;
+    codec.sample_aspect_ratio = {facts_.pixelAspectWidth, facts_.pixelAspectHeight};
+    codec.pix_fmt = av_get_pix_fmt(facts_.pixelFormat);
     codec.time_base = {1, videoFramesPerSecond};
     codec.framerate = {videoFramesPerSecond, 1};
-    // The encoder's own threads, as many as help: see FormatSettings.
+    // The encoder's own threads, as many as help.
     codec.thread_count = static_cast<int>(std::min<unsigned>(
-        settings.encoderThreads, std::max(1u, std::thread::hardware_concurrency())));
-    if (scaled_) {
-        // Said outright, since players guess BT.709 for a picture this large.
+        facts_.encoderThreads, std::max(1u, std::thread::hardware_concurrency())));
+    // The colours are the display's sRGB ones (BT.709's primaries, sRGB's transfer), carried
+    // as BT.601 studio-range YCbCr in the compressed formats (said outright, since players
+    // guess BT.709's matrix for a picture this large) and as full-range RGB in the lossless.
+    codec.color_primaries = AVCOL_PRI_BT709;
+    codec.color_trc = AVCOL_TRC_IEC61966_2_1;
+    if (scaled()) {
         codec.colorspace = AVCOL_SPC_SMPTE170M;
         codec.color_range = AVCOL_RANGE_MPEG;
     } else {
         codec.colorspace = AVCOL_SPC_RGB;
         codec.color_range = AVCOL_RANGE_JPEG;
     }
-    openStream(video_, encoder, settings.videoOptions, "video");
+    openStream(video_, encoder, facts_.videoOptions, "video");
     video_.stream->avg_frame_rate = codec.framerate;
     video_.stream->sample_aspect_ratio = codec.sample_aspect_ratio;
 
@@ -206,18 +146,16 @@ void EncodedVideoFile::openVideo(VideoFormat format) {
     check(av_frame_get_buffer(picture_, 0), "cannot make a picture");
 }
 
-void EncodedVideoFile::openSound(VideoFormat format) {
-    const FormatSettings& settings = settingsFor(format);
-    const AVCodec& encoder = addStream(sound_, settings.soundEncoder);
+void EncodedVideoFile::openSound() {
+    const AVCodec& encoder = addStream(sound_, facts_.soundEncoder);
     AVCodecContext& codec = *sound_.codec;
     codec.sample_fmt = soundFormatFor(encoder);
     if (codec.sample_fmt == AV_SAMPLE_FMT_NONE) {
-        fail(std::string("the ") + settings.soundEncoder +
-             " encoder takes no sample format we make");
+        fail(std::string("the ") + facts_.soundEncoder + " encoder takes no sample format we make");
     }
     codec.sample_rate = soundSampleRate;
     av_channel_layout_default(&codec.ch_layout, 1);
-    codec.bit_rate = settings.soundBitRate;
+    codec.bit_rate = facts_.soundBitRate;
     codec.time_base = {1, soundSampleRate};
     openStream(sound_, encoder, {}, "sound");
 
@@ -240,7 +178,7 @@ void EncodedVideoFile::writeFrames(std::int64_t frames) {
 void EncodedVideoFile::showPicture(const Picture& picture) {
     // The encoder may still hold the last picture: then this gets a buffer of its own.
     check(av_frame_make_writable(picture_), "cannot make a picture");
-    if (scaled_) {
+    if (scaled()) {
         scaleToYuv420(picture, {picture_->data[0], picture_->linesize[0]},
                       {picture_->data[1], picture_->linesize[1]},
                       {picture_->data[2], picture_->linesize[2]});
@@ -288,9 +226,8 @@ void EncodedVideoFile::finish() {
     }
     encode(video_, nullptr);
     encode(sound_, nullptr);
-    check(av_write_trailer(file_), "cannot finish");
-    check(file_->pb->error, "cannot write");
-    check(avio_closep(&file_->pb), "cannot close");
+    checkWritten(av_write_trailer(file_));
+    checkWritten(avio_closep(&file_->pb));
 }
 
 void EncodedVideoFile::encode(Stream& stream, const AVFrame* frame) {
@@ -303,8 +240,14 @@ void EncodedVideoFile::encode(Stream& stream, const AVFrame* frame) {
         if (&stream == &video_) packet_->duration = 1;
         av_packet_rescale_ts(packet_, stream.codec->time_base, stream.stream->time_base);
         packet_->stream_index = stream.stream->index;
-        check(av_interleaved_write_frame(file_, packet_), "cannot write");
+        checkWritten(av_interleaved_write_frame(file_, packet_));
     }
+}
+
+void EncodedVideoFile::checkWritten(int result) {
+    // A muxer may buffer and report nothing, while the file's writer has already failed.
+    if (result >= 0 && file_->pb != nullptr) result = file_->pb->error;
+    if (result < 0) fail(errorText(result));
 }
 
 void EncodedVideoFile::check(int result, const std::string& doing) {

@@ -1,5 +1,5 @@
-// A compressed or lossless video file with its sound, written through FFmpeg's libraries:
-// .mp4 (H.264 and AAC), .webm (VP9 and Opus) or .mkv (FFV1 and FLAC).
+// A compressed or lossless video file with its sound, written through FFmpeg's libraries in
+// the muxer and encoders its format's facts name.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "capture/output_file.h"
 #include "capture/video_format.h"
 #include "capture/video_writer.h"
 
@@ -24,10 +24,9 @@ namespace crescent::capture {
 
 class EncodedVideoFile final : public VideoWriter {
 public:
-    // Opens `path` as a file of `format` (whatever its name) and that format's encoders.
-    // Failures are CaptureErrors naming `shownName`, the name the user gave.
-    EncodedVideoFile(const std::filesystem::path& path, VideoFormat format,
-                     const std::filesystem::path& shownName);
+    // Opens `name.written` as a file of `format` (whatever its name) and that format's
+    // encoders. Failures are CaptureErrors naming `name.shown`, the name the user gave.
+    EncodedVideoFile(const OutputName& name, VideoFormat format);
     ~EncodedVideoFile() override;
 
     void showPicture(const Picture& picture) override;
@@ -44,19 +43,22 @@ private:
     // The encoder of that name, and a new stream of the file for it, both in `stream`.
     const AVCodec& addStream(Stream& stream, const char* encoderName);
     // Opens the stream's encoder as configured, then describes the stream by it.
-    void openStream(Stream& stream, const AVCodec& encoder,
-                    const std::vector<std::pair<const char*, const char*>>& options,
+    void openStream(Stream& stream, const AVCodec& encoder, std::span<const EncoderOption> options,
                     const std::string& what);
-    void openVideo(VideoFormat format);
-    void openSound(VideoFormat format);
+    void openVideo();
+    void openSound();
+    bool scaled() const { return scalesPixels(facts_.format); }
     void encodeSoundFrame(std::span<const std::int16_t> samples);
     // Sends one frame (null: the end) and writes every packet the encoder has ready.
     void encode(Stream& stream, const AVFrame* frame);
     void check(int result, const std::string& doing);
+    // Checks a write into the file, and that the file's writer has not failed beneath it: the
+    // first write the disk refuses ends the run, in every format.
+    void checkWritten(int result);
     [[noreturn]] void fail(const std::string& reason);
 
     std::filesystem::path shownName_;
-    bool scaled_ = false;
+    const VideoFormatFacts& facts_;
     AVFormatContext* file_ = nullptr;
     Stream video_;
     Stream sound_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "capture/capture_error.h"
+#include "capture/interruption.h"
 
 namespace crescent::capture {
 
@@ -36,6 +37,8 @@ void EncodingPipeline::throwFailure() {
 void EncodingPipeline::work() {
     try {
         while (std::optional<VideoChunk> chunk = queue_.pop()) {
+            // The encoder may be well behind the show: an interruption stops it too.
+            if (interrupted()) throw CaptureError("interrupted");
             if (chunk->picture) writer_->showPicture(*chunk->picture);
             if (chunk->frames > 0) writer_->writeFrames(chunk->frames);
             if (!chunk->samples.empty()) writer_->writeSamples(chunk->samples);

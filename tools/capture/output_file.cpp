@@ -8,10 +8,8 @@
 
 namespace crescent::capture {
 
-OutputFile::OutputFile(const std::filesystem::path& path) : OutputFile(path, path) {}
-
-OutputFile::OutputFile(const std::filesystem::path& path, const std::filesystem::path& shownName)
-    : shownName_(shownName), stream_(path, std::ios::binary | std::ios::trunc) {
+OutputFile::OutputFile(const OutputName& name)
+    : shownName_(name.shown), stream_(name.written, std::ios::binary | std::ios::trunc) {
     check();
 }
 
@@ -38,8 +36,8 @@ void OutputFile::check() {
     }
 }
 
-void writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    OutputFile file(path);
+void writeWholeFile(const OutputName& name, std::span<const std::uint8_t> bytes) {
+    OutputFile file(name);
     file.write(bytes);
     file.close();
 }

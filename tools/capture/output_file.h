@@ -6,14 +6,25 @@
 #include <fstream>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace crescent::capture {
 
+// Where a file is written, and the name its failures give: the same path, unless the file is
+// written under a temporary name until it is complete.
+struct OutputName {
+    OutputName(const std::filesystem::path& path) : written(path), shown(path) {}
+    OutputName(std::filesystem::path writtenPath, std::filesystem::path shownPath)
+        : written(std::move(writtenPath)), shown(std::move(shownPath)) {}
+
+    std::filesystem::path written;
+    std::filesystem::path shown;
+};
+
 class OutputFile {
 public:
-    // Creates (or empties) the file. Failures name `shownName`, by default the path itself.
-    explicit OutputFile(const std::filesystem::path& path);
-    OutputFile(const std::filesystem::path& path, const std::filesystem::path& shownName);
+    // Creates (or empties) the file; failures name `name.shown`.
+    explicit OutputFile(const OutputName& name);
 
     void write(std::span<const std::uint8_t> bytes);
     void write(std::string_view text);
@@ -28,6 +39,6 @@ private:
 };
 
 // Writes a whole file at once.
-void writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+void writeWholeFile(const OutputName& name, std::span<const std::uint8_t> bytes);
 
 }  // namespace crescent::capture

@@ -22,10 +22,14 @@ std::string cannotWrite(const std::filesystem::path& path, const std::string& re
 
 // The permissions a new file gets here: everyone's read and write, less the process's mask.
 mode_t newFileMode() {
-    // The mask can only be read by setting it; the capture's other threads have not started.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    // The mask can only be read by setting it, so it is read once, with the first pending
+    // file: the run's tables, made before the video's encoder starts any thread.
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }();
+    return mode;
 }
 
 }  // namespace
@@ -60,6 +64,15 @@ void PendingFile::commit() {
     std::filesystem::rename(temporary_, final_, error);
     if (error) throw CaptureError(cannotWrite(final_, error.message()));
     committed_ = true;
+}
+
+OutputName PendingFiles::add(const std::filesystem::path& final) {
+    files_.push_back(std::make_unique<PendingFile>(final));
+    return files_.back()->name();
+}
+
+void PendingFiles::commit() {
+    for (const std::unique_ptr<PendingFile>& file : files_) file->commit();
 }
 
 }  // namespace crescent::capture

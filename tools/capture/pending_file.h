@@ -1,8 +1,12 @@
-// A file written under a temporary name in its final folder and renamed into place only once
-// it is complete, so that a run that fails leaves nothing under the final name.
+// Files written under temporary names in their final folders and renamed into place only once
+// every one of them is complete, so that a run that fails leaves nothing under a final name.
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "capture/output_file.h"
 
 namespace crescent::capture {
 
@@ -18,6 +22,8 @@ public:
 
     const std::filesystem::path& temporary() const { return temporary_; }
     const std::filesystem::path& final() const { return final_; }
+    // Written at the temporary name, failures naming the final one.
+    OutputName name() const { return {temporary_, final_}; }
 
     // Renames the file to its final name, replacing what was there; CaptureError when it
     // cannot.
@@ -27,6 +33,21 @@ private:
     std::filesystem::path final_;
     std::filesystem::path temporary_;
     bool committed_ = false;
+};
+
+// Every output of a run: each waits under its temporary name until all are complete, and a
+// run that ends otherwise removes them all.
+class PendingFiles {
+public:
+    // A new pending file for `final`; CaptureError when it cannot be made.
+    OutputName add(const std::filesystem::path& final);
+    // Renames every file to its final name, in the order they were added. Renaming within a
+    // folder needs no space, so once every file is complete this does not fail for a full
+    // disk; should a rename fail all the same, the files already renamed stay.
+    void commit();
+
+private:
+    std::vector<std::unique_ptr<PendingFile>> files_;
 };
 
 }  // namespace crescent::capture

@@ -26,9 +26,9 @@ std::vector<std::uint8_t> rawPicture(const PixelBytes& pixels, const PaletteColo
     return bytes;
 }
 
-void writeRawPicture(const std::filesystem::path& path, const PixelBytes& pixels,
+void writeRawPicture(const OutputName& name, const PixelBytes& pixels,
                      const PaletteColours& palette) {
-    writeWholeFile(path, rawPicture(pixels, palette));
+    writeWholeFile(name, rawPicture(pixels, palette));
 }
 
 RawPicture readRawPicture(const std::filesystem::path& path) {
@@ -60,19 +60,19 @@ namespace {
 
 // libpng's simplified interface reports failures in the image instead of jumping out of C++
 // frames.
-void writePng(const std::filesystem::path& path, png_image& image, const void* buffer, int rowBytes,
+void writePng(const OutputName& name, png_image& image, const void* buffer, int rowBytes,
               const void* colourMap) {
     image.version = PNG_IMAGE_VERSION;
     const int written =
-        png_image_write_to_file(&image, path.c_str(), 0, buffer, rowBytes, colourMap);
+        png_image_write_to_file(&image, name.written.c_str(), 0, buffer, rowBytes, colourMap);
     const std::string message = image.message;
     png_image_free(&image);
-    if (written == 0) throw CaptureError("cannot write '" + path.string() + "': " + message);
+    if (written == 0) throw CaptureError("cannot write '" + name.shown.string() + "': " + message);
 }
 
 }  // namespace
 
-void writePngPicture(const std::filesystem::path& path, const PixelBytes& pixels,
+void writePngPicture(const OutputName& name, const PixelBytes& pixels,
                      const PaletteColours& palette) {
     std::array<std::uint8_t, 3 * 256> colourMap{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -86,16 +86,25 @@ void writePngPicture(const std::filesystem::path& path, const PixelBytes& pixels
     image.height = platform::screenHeight;
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 256;
-    writePng(path, image, pixels.data(), platform::screenWidth, colourMap.data());
+    writePng(name, image, pixels.data(), platform::screenWidth, colourMap.data());
 }
 
-void writePngPicture(const std::filesystem::path& path, int width, int height,
+void writePngPicture(const OutputName& name, int width, int height,
                      std::span<const std::uint8_t> rgb) {
     png_image image{};
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
-    writePng(path, image, rgb.data(), 3 * width, nullptr);
+    writePng(name, image, rgb.data(), 3 * width, nullptr);
+}
+
+void writeRgbaPngPicture(const OutputName& name, int width, int height,
+                         std::span<const std::uint8_t> rgba) {
+    png_image image{};
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    writePng(name, image, rgba.data(), 4 * width, nullptr);
 }
 
 }  // namespace crescent::capture

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "capture/output_file.h"
 #include "platform/platform.h"
 
 namespace crescent::capture {
@@ -17,7 +18,7 @@ inline constexpr std::size_t rawPictureSize = platform::pixelCount + 3 * 256;
 std::vector<std::uint8_t> rawPicture(const platform::PixelBytes& pixels,
                                      const platform::PaletteColours& palette);
 
-void writeRawPicture(const std::filesystem::path& path, const platform::PixelBytes& pixels,
+void writeRawPicture(const OutputName& name, const platform::PixelBytes& pixels,
                      const platform::PaletteColours& palette);
 
 struct RawPicture {
@@ -30,12 +31,16 @@ struct RawPicture {
 RawPicture readRawPicture(const std::filesystem::path& path);
 
 // An 8-bit indexed PNG of the pixels, the palette widened to 8 bits as the display shows it.
-void writePngPicture(const std::filesystem::path& path, const platform::PixelBytes& pixels,
+void writePngPicture(const OutputName& name, const platform::PixelBytes& pixels,
                      const platform::PaletteColours& palette);
 
 // A `width` by `height` PNG of `rgb`: red, green and blue bytes, row by row (width x height x
 // 3 of them).
-void writePngPicture(const std::filesystem::path& path, int width, int height,
+void writePngPicture(const OutputName& name, int width, int height,
                      std::span<const std::uint8_t> rgb);
+
+// The same with an alpha byte after each pixel's blue (width x height x 4 bytes).
+void writeRgbaPngPicture(const OutputName& name, int width, int height,
+                         std::span<const std::uint8_t> rgba);
 
 }  // namespace crescent::capture

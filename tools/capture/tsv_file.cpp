@@ -2,8 +2,8 @@
 
 namespace crescent::capture {
 
-TsvFile::TsvFile(const std::filesystem::path& path, std::initializer_list<std::string_view> header)
-    : file_(path) {
+TsvFile::TsvFile(const OutputName& name, std::initializer_list<std::string_view> header)
+    : file_(name) {
     line(header);
 }
 

@@ -12,7 +12,7 @@ namespace crescent::capture {
 
 class TsvFile {
 public:
-    TsvFile(const std::filesystem::path& path, std::initializer_list<std::string_view> header);
+    TsvFile(const OutputName& name, std::initializer_list<std::string_view> header);
 
     // One line; the fields hold no tabs or line ends.
     void row(std::initializer_list<std::string> fields);

@@ -1,28 +1,63 @@
-// The kinds of video file the capture writes, told apart by the file's extension.
+// The kinds of video file the capture writes, told apart by the file's extension, and in one
+// table everything that makes each what it is: the options, the encoder, the usage text, the
+// fuzz target and the tests all read it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
 
 namespace crescent::capture {
 
 // Every format: one frame per 1/70 s of the show's clock, as the display refreshed.
 inline constexpr int videoFramesPerSecond = 70;
 
-enum class VideoFormat {
-    y4m,   // raw YUV4MPEG2 at 320x200, pixels 5:6
-    mp4,   // H.264 and AAC at 1600x1200, for browsers and sharing
-    webm,  // VP9 and Opus at 1600x1200, open formats
-    mkv,   // lossless FFV1 and FLAC at 320x200, pixels 5:6, for archives
+enum class VideoFormat { mp4, webm, mkv, y4m };
+
+// An option given to one of FFmpeg's encoders or muxers, by FFmpeg's names.
+struct EncoderOption {
+    const char* name;
+    const char* value;
 };
 
+struct VideoFormatFacts {
+    VideoFormat format;
+    const char* extension;  // lower case, with its dot
+    const char* contents;   // for the usage text: "H.264 and AAC"
+    // The frame in device pixels, and the shape of one: 1:1 when the picture is scaled, 5:6
+    // (5 wide to 6 tall) when each of the show's pixels is one device pixel.
+    int width;
+    int height;
+    int pixelAspectWidth;
+    int pixelAspectHeight;
+    // FFmpeg's muxer, video encoder and the encoder's picture layout, all by FFmpeg's names;
+    // null for a format the capture writes itself.
+    const char* muxer;
+    const char* videoEncoder;
+    const char* pixelFormat;
+    std::span<const EncoderOption> videoOptions;
+    // The video encoder's threads at most (more mostly wait on each other).
+    unsigned encoderThreads;
+    const char* soundEncoder;   // null for a format without sound
+    std::int64_t soundBitRate;  // 0 for a lossless encoder
+    std::span<const EncoderOption> muxerOptions;
+};
+
+// Every format, in the order the usage text lists them.
+std::span<const VideoFormatFacts> videoFormats();
+
+const VideoFormatFacts& factsOf(VideoFormat format);
+
 // The format a file of this name is written in, by its extension (in any letter case), or
-// nothing when the extension is none of .y4m, .mp4, .webm and .mkv or the name is only one.
+// nothing when the extension is no format's or the name is only one.
 std::optional<VideoFormat> videoFormatFor(const std::filesystem::path& file);
 
+// "FILE must end in .mp4, .webm, .mkv or .y4m, which choose its format"'s list of extensions.
+std::string videoExtensionList();
+
 // Whether the format scales each pixel to 5x6 square device pixels.
-inline bool scalesPixels(VideoFormat format) {
-    return format == VideoFormat::mp4 || format == VideoFormat::webm;
-}
+bool scalesPixels(VideoFormat format);
 
 }  // namespace crescent::capture

@@ -1,5 +1,6 @@
 #include "capture/video_recorder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "capture/encoded_video.h"
@@ -9,17 +10,16 @@ namespace crescent::capture {
 
 namespace {
 
-VideoFormat formatOf(const std::filesystem::path& path) {
+const VideoFormatFacts& factsFor(const std::filesystem::path& path) {
     // The arguments have been checked: every video's name has a format.
-    return videoFormatFor(path).value_or(VideoFormat::y4m);
+    return factsOf(videoFormatFor(path).value_or(VideoFormat::y4m));
 }
 
-std::unique_ptr<VideoWriter> openWriter(const PendingFile& file) {
-    const VideoFormat format = formatOf(file.final());
-    if (format == VideoFormat::y4m) {
-        return std::make_unique<Y4mFile>(file.temporary(), file.final());
-    }
-    return std::make_unique<EncodedVideoFile>(file.temporary(), format, file.final());
+std::unique_ptr<VideoWriter> openWriter(const OutputName& name) {
+    const VideoFormatFacts& facts = factsFor(name.shown);
+    // A format FFmpeg has no muxer named for is the one the capture writes itself.
+    if (facts.muxer == nullptr) return std::make_unique<Y4mFile>(name);
+    return std::make_unique<EncodedVideoFile>(name, facts.format);
 }
 
 // Whether the display shows `picture`; no graphics shown is a black screen.
@@ -33,11 +33,11 @@ bool shows(const headless::HeadlessPlatform& headless, const Picture& picture) {
 
 }  // namespace
 
-VideoRecorder::VideoRecorder(const std::filesystem::path& path,
+VideoRecorder::VideoRecorder(const std::filesystem::path& path, PendingFiles& outputs,
                              const headless::HeadlessPlatform& headless,
-                             const ProgressTarget& progress)
-    : headless_(headless), file_(path), pipeline_(openWriter(file_)) {
-    if (formatOf(path) != VideoFormat::y4m) sound_.emplace(headless.speakerChanges());
+                             const ProgressTarget& progress, const ClipStretch& clip)
+    : headless_(headless), pipeline_(openWriter(outputs.add(path))), clip_(clip) {
+    if (factsFor(path).soundEncoder != nullptr) sound_.emplace(headless.speakerChanges());
     if (progress.stream != nullptr) {
         progress_.emplace(*progress.stream, progress.style, progress.repetitions, path);
     }
@@ -45,8 +45,10 @@ VideoRecorder::VideoRecorder(const std::filesystem::path& path,
 
 void VideoRecorder::advance(const platform::TimerTime& time) {
     const std::int64_t due = platform::framesBy(time.units(), videoFramesPerSecond);
-    if (due > frames_) {
-        VideoChunk chunk{changedPicture(), due - frames_, {}};
+    // Frames before the clip are counted, not written.
+    const std::int64_t written = std::max(frames_, clip_.firstFrame);
+    if (due > written) {
+        VideoChunk chunk{changedPicture(), due - written, {}};
         // The tone engine catches up with the clock at every pacing point, just after the
         // clock advances: so by now every change up to where the clock stood at its previous
         // advance has been made, and the sound before that moment is final.
@@ -54,9 +56,9 @@ void VideoRecorder::advance(const platform::TimerTime& time) {
             chunk.samples = soundUntil(platform::samplesBefore(previousUnits_, soundSampleRate));
         }
         pipeline_.push(std::move(chunk));
-        frames_ = due;
         if (progress_) progress_->update(pipeline_.framesWritten(), time.seconds());
     }
+    frames_ = std::max(frames_, due);
     previousUnits_ = time.units();
 }
 
@@ -70,8 +72,7 @@ void VideoRecorder::finish(std::int64_t endUnits) {
             {nullptr, 0, soundUntil(platform::samplesBefore(endUnits, soundSampleRate))});
     }
     pipeline_.finish();
-    file_.commit();
-    if (progress_) progress_->finish(frames_);
+    if (progress_) progress_->finish(frames());
 }
 
 std::unique_ptr<const Picture> VideoRecorder::changedPicture() {
@@ -88,8 +89,14 @@ std::unique_ptr<const Picture> VideoRecorder::changedPicture() {
 
 std::vector<std::int16_t> VideoRecorder::soundUntil(std::int64_t end) {
     std::vector<std::int16_t> samples;
+    std::int64_t at = sound_->samplesRendered();
     sound_->renderUntil(end, [&](std::span<const std::int16_t> block) {
-        samples.insert(samples.end(), block.begin(), block.end());
+        // What comes before the clip's first sample is rendered, for the synthesis's state,
+        // and dropped.
+        const auto size = static_cast<std::int64_t>(block.size());
+        const std::int64_t skip = std::clamp<std::int64_t>(clip_.firstSample - at, 0, size);
+        samples.insert(samples.end(), block.begin() + skip, block.end());
+        at += size;
     });
     return samples;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "backends/headless/headless_platform.h"
+#include "capture/clip.h"
 #include "capture/encoding_pipeline.h"
 #include "capture/pending_file.h"
 #include "capture/picture.h"
@@ -31,20 +32,23 @@ struct ProgressTarget {
 
 class VideoRecorder {
 public:
-    // Opens the encoders for `path`'s format, writing under a temporary name until `finish`.
-    VideoRecorder(const std::filesystem::path& path, const headless::HeadlessPlatform& headless,
-                  const ProgressTarget& progress);
+    // Opens the encoders for `path`'s format, writing under a temporary name among `outputs`.
+    // Only the frames and sound of `clip` are written.
+    VideoRecorder(const std::filesystem::path& path, PendingFiles& outputs,
+                  const headless::HeadlessPlatform& headless, const ProgressTarget& progress,
+                  const ClipStretch& clip = {});
 
     // The clock has advanced to `time`: hands over every frame whose moment it has reached,
     // all showing what the display shows now, and the sound that is final by now.
     void advance(const platform::TimerTime& time);
     // The show has reached checkpoint `moment`, which tells how far the run has got.
     void reached(std::string_view moment);
-    // The run ended at timer time `endUnits`: the sound up to it, then the file completed and
-    // renamed to its final name, and the progress ended.
+    // The run ended at timer time `endUnits`: the sound up to it, then the file completed
+    // (still under its temporary name), and the progress ended.
     void finish(std::int64_t endUnits);
 
-    std::int64_t frames() const { return frames_; }
+    // The frames written: the clip's.
+    std::int64_t frames() const { return frames_ - clip_.firstFrame; }
 
 private:
     // The chunk's picture: a copy of what is shown when it differs from the last one sent.
@@ -53,13 +57,13 @@ private:
     std::vector<std::int16_t> soundUntil(std::int64_t end);
 
     const headless::HeadlessPlatform& headless_;
-    PendingFile file_;
     EncodingPipeline pipeline_;
     std::optional<RunSound> sound_;  // none for a format without sound
     std::optional<ProgressReport> progress_;
     Picture sent_;
     bool anySent_ = false;
-    std::int64_t frames_ = 0;
+    ClipStretch clip_;
+    std::int64_t frames_ = 0;  // the whole run's frames due so far
     std::int64_t previousUnits_ = 0;
 };
 

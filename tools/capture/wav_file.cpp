@@ -41,19 +41,18 @@ std::vector<std::uint8_t> header(int sampleRate, std::int64_t sampleCount) {
     return bytes;
 }
 
-const std::filesystem::path& checkedLength(const std::filesystem::path& path,
-                                           std::int64_t sampleCount) {
+const OutputName& checkedLength(const OutputName& name, std::int64_t sampleCount) {
     if (sampleCount > maxWavSamples) {
-        throw CaptureError("cannot write '" + path.string() + "': " + std::to_string(sampleCount) +
-                           " samples do not fit in a WAV file");
+        throw CaptureError("cannot write '" + name.shown.string() + "': " +
+                           std::to_string(sampleCount) + " samples do not fit in a WAV file");
     }
-    return path;
+    return name;
 }
 
 }  // namespace
 
-WavFile::WavFile(const std::filesystem::path& path, int sampleRate, std::int64_t sampleCount)
-    : file_(checkedLength(path, sampleCount)) {
+WavFile::WavFile(const OutputName& name, int sampleRate, std::int64_t sampleCount)
+    : file_(checkedLength(name, sampleCount)) {
     file_.write(header(sampleRate, sampleCount));
 }
 

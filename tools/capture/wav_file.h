@@ -18,7 +18,7 @@ class WavFile {
 public:
     // Writes the header for `sampleCount` samples at `sampleRate` per second; a count beyond
     // maxWavSamples is a CaptureError.
-    WavFile(const std::filesystem::path& path, int sampleRate, std::int64_t sampleCount);
+    WavFile(const OutputName& name, int sampleRate, std::int64_t sampleCount);
 
     void append(std::span<const std::int16_t> samples);
     // Closes the file; the caller has appended exactly `sampleCount` samples.

@@ -8,8 +8,8 @@ namespace crescent::capture {
 
 using platform::pixelCount;
 
-Y4mFile::Y4mFile(const std::filesystem::path& path, const std::filesystem::path& shownName)
-    : file_(path, shownName), frame_(y4mFrameHeader.size() + 3 * pixelCount) {
+Y4mFile::Y4mFile(const OutputName& name)
+    : file_(name), frame_(y4mFrameHeader.size() + 3 * pixelCount) {
     file_.write(y4mStreamHeader);
     std::copy(y4mFrameHeader.begin(), y4mFrameHeader.end(), frame_.begin());
 }

@@ -1,9 +1,10 @@
 // A YUV4MPEG2 stream of the 320x200 picture, as common players and encoders read it.
 //
-// The header is "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444": 70 frames a second, progressive,
-// pixels 5 wide to 6 tall so that players show the picture at 4:3, and full-resolution
-// colour (4:4:4), so that a line one pixel wide keeps its colour. Colours are BT.601 in
-// studio range. The format holds no sound.
+// The header is "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XCOLORRANGE=LIMITED": 70 frames a
+// second, progressive, pixels 5 wide to 6 tall so that players show the picture at 4:3,
+// full-resolution colour (4:4:4), so that a line one pixel wide keeps its colour, and studio
+// range, said outright. Colours are BT.601; the format has no way to say so, nor to name
+// primaries or a transfer. It holds no sound.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +17,14 @@
 
 namespace crescent::capture {
 
-inline constexpr std::string_view y4mStreamHeader = "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444\n";
+inline constexpr std::string_view y4mStreamHeader =
+    "YUV4MPEG2 W320 H200 F70:1 Ip A5:6 C444 XCOLORRANGE=LIMITED\n";
 inline constexpr std::string_view y4mFrameHeader = "FRAME\n";
 
 class Y4mFile final : public VideoWriter {
 public:
-    // Creates the file and writes the stream header; failures name `shownName`.
-    Y4mFile(const std::filesystem::path& path, const std::filesystem::path& shownName);
+    // Creates the file and writes the stream header.
+    explicit Y4mFile(const OutputName& name);
 
     void showPicture(const Picture& picture) override;
     void writeFrames(std::int64_t frames) override;

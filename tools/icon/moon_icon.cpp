@@ -1,7 +1,8 @@
 #include "icon/moon_icon.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdio>
+#include <stdexcept>
 
 #include "platform/colour_widening.h"
 
@@ -9,64 +10,104 @@ namespace crescent::icon {
 
 namespace {
 
-// A picture pixel is 5 units wide and 6 high, so the square is 480 units on each side.
-constexpr int pixelWidth = 5;
-constexpr int pixelHeight = 6;
-constexpr int side = iconColumns * pixelWidth;
-static_assert(side == iconRows * pixelHeight, "the cut-out is shown as a square");
-
-struct Share {
-    int source;  // a picture column or row, counted from the square's edge
-    int weight;  // how much of it lies under the icon pixel
-};
-
-// For each of `size` icon pixels along one side, the picture pixels (`count` of them, each
-// `unit` long) under it and how much of each. Measured in units of 1/size, an icon pixel is
-// `side` long and its shares add up to exactly that.
-std::vector<std::vector<Share>> shares(int count, int unit, int size) {
-    std::vector<std::vector<Share>> all(static_cast<std::size_t>(size));
-    for (int target = 0; target < size; ++target) {
-        const int targetStart = target * side;
-        for (int source = 0; source < count; ++source) {
-            const int sourceStart = source * unit * size;
-            const int start = std::max(sourceStart, targetStart);
-            const int end = std::min(sourceStart + unit * size, targetStart + side);
-            if (end > start) all[static_cast<std::size_t>(target)].push_back({source, end - start});
-        }
-    }
-    return all;
-}
+constexpr int unitsWide = 5;
+constexpr int unitsHigh = 6;
 
 }  // namespace
 
-std::vector<std::uint8_t> moonIcon(const platform::PixelBytes& pixels,
-                                   const platform::PaletteColours& palette, int size) {
-    const auto columnShares = shares(iconColumns, pixelWidth, size);
-    const auto rowShares = shares(iconRows, pixelHeight, size);
-    constexpr std::int64_t whole = std::int64_t{side} * side;
+int MoonCutout::side() const {
+    // The moon fills seven eighths of the square, as an icon's drawing leaves a margin.
+    return (std::max(columns * unitsWide, rows * unitsHigh) * 8 + 6) / 7;
+}
+
+MoonCutout cutOutMoon(const platform::PixelBytes& moon, const platform::PixelBytes& sky,
+                      const platform::PaletteColours& skyPalette) {
+    int left = platform::screenWidth, right = -1, top = platform::screenHeight, bottom = -1;
+    for (int y = 0; y < platform::screenHeight; ++y) {
+        for (int x = 0; x < platform::screenWidth; ++x) {
+            if (moon[static_cast<std::size_t>(y * platform::screenWidth + x)] != crescentColour) {
+                continue;
+            }
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) throw std::invalid_argument("the moon picture holds no crescent");
+    MoonCutout cutout{left, top, right - left + 1, bottom - top + 1, {}};
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            const auto at = static_cast<std::size_t>(y * platform::screenWidth + x);
+            if (moon[at] != crescentColour) {
+                cutout.pixels.emplace_back();
+                continue;
+            }
+            const platform::Rgb6 colour = skyPalette[sky[at]];
+            cutout.pixels.push_back(Rgb8{platform::widenComponent(colour.red),
+                                         platform::widenComponent(colour.green),
+                                         platform::widenComponent(colour.blue)});
+        }
+    }
+    return cutout;
+}
+
+std::vector<std::uint8_t> moonIcon(const MoonCutout& moon, int size) {
+    const int side = moon.side();
+    // Where the box starts in the square, in units: centred.
+    const int offsetX = (side - moon.columns * unitsWide) / 2;
+    const int offsetY = (side - moon.rows * unitsHigh) / 2;
     std::vector<std::uint8_t> icon;
-    icon.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 3);
-    for (const std::vector<Share>& rowShare : rowShares) {
-        for (const std::vector<Share>& columnShare : columnShares) {
-            std::array<std::int64_t, 3> sum{};
-            for (const Share& row : rowShare) {
-                for (const Share& column : columnShare) {
-                    const int at =
-                        (iconTop + row.source) * platform::screenWidth + iconLeft + column.source;
-                    const platform::Rgb6& colour = palette[pixels[static_cast<std::size_t>(at)]];
-                    const std::int64_t weight = std::int64_t{row.weight} * column.weight;
-                    sum[0] += weight * platform::widenComponent(colour.red);
-                    sum[1] += weight * platform::widenComponent(colour.green);
-                    sum[2] += weight * platform::widenComponent(colour.blue);
-                }
-            }
-            // The mean over the icon pixel's area, rounded to the nearest level, halves up.
-            for (const std::int64_t channel : sum) {
-                icon.push_back(static_cast<std::uint8_t>((channel + whole / 2) / whole));
-            }
+    icon.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+    // Icon pixel i's centre lies (2i + 1) x side / (2 size) units from the square's edge.
+    const auto screenPixel = [&](int i, int offset, int unit) {
+        const std::int64_t doubled =
+            std::int64_t{2 * i + 1} * side - std::int64_t{2} * size * offset;
+        return doubled < 0 ? -1 : static_cast<int>(doubled / (std::int64_t{2} * size * unit));
+    };
+    for (int j = 0; j < size; ++j) {
+        const int row = screenPixel(j, offsetY, unitsHigh);
+        for (int i = 0; i < size; ++i) {
+            const int column = screenPixel(i, offsetX, unitsWide);
+            const bool inside = row >= 0 && row < moon.rows && column >= 0 && column < moon.columns;
+            const std::optional<Rgb8> colour =
+                inside ? moon.at(column, row) : std::optional<Rgb8>{};
+            const Rgb8 rgb = colour.value_or(Rgb8{0, 0, 0});
+            icon.insert(icon.end(),
+                        {rgb[0], rgb[1], rgb[2], static_cast<std::uint8_t>(colour ? 255 : 0)});
         }
     }
     return icon;
+}
+
+std::string moonSvg(const MoonCutout& moon) {
+    const int side = moon.side();
+    const int offsetX = (side - moon.columns * unitsWide) / 2;
+    const int offsetY = (side - moon.rows * unitsHigh) / 2;
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
+        std::to_string(side) + " " + std::to_string(side) +
+        "\" width=\"256\" height=\"256\" shape-rendering=\"crispEdges\">\n";
+    char rect[128];
+    for (int row = 0; row < moon.rows; ++row) {
+        for (int column = 0; column < moon.columns;) {
+            const std::optional<Rgb8>& colour = moon.at(column, row);
+            int end = column + 1;
+            while (end < moon.columns && moon.at(end, row) == colour) ++end;
+            if (colour) {
+                std::snprintf(rect, sizeof rect,
+                              "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
+                              "fill=\"#%02x%02x%02x\"/>\n",
+                              offsetX + column * unitsWide, offsetY + row * unitsHigh,
+                              (end - column) * unitsWide, unitsHigh, (*colour)[0], (*colour)[1],
+                              (*colour)[2]);
+                svg += rect;
+            }
+            column = end;
+        }
+    }
+    return svg + "</svg>\n";
 }
 
 }  // namespace crescent::icon

@@ -18,7 +18,8 @@ namespace {
 // write that fails (a full disk, a closed pipe) ends with status 1 and one line naming why.
 int answer(std::string_view text) {
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        std::fflush(stdout) == 0) {
         return 0;
     }
     std::fprintf(stderr, "crescent: cannot write to standard output (%s)\n",

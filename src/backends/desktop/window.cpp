@@ -8,7 +8,9 @@
 #include "backends/desktop/cpu_scaled_presentation.h"
 #include "backends/desktop/display_connection.h"
 #include "backends/desktop/gpu_scaled_presentation.h"
+#include "backends/desktop/library_chatter.h"
 #include "backends/desktop/renderer_choice.h"
+#include "backends/desktop/wayland_display.h"
 #include "backends/desktop/window_size.h"
 
 namespace crescent::desktop {
@@ -47,6 +49,14 @@ std::string noDisplayCause() {
     return cause;
 }
 
+// Whether SDL's video system would turn to a Wayland compositor: when chosen, or when no X
+// display is named (SDL tries X first).
+bool mayUseWayland() {
+    const char* driver = environmentValue("SDL_VIDEODRIVER");
+    if (driver != nullptr) return std::strcmp(driver, "wayland") == 0;
+    return environmentValue("DISPLAY") == nullptr;
+}
+
 // The display's area that windows may take (the screen less panels and docks).
 SDL_Rect usableArea(int display) {
     SDL_Rect area{0, 0, 0, 0};
@@ -65,7 +75,18 @@ bool Window::fail(const char* what) {
 bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette) {
     if (isOpen()) return true;
     watchDisplayConnection();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open the display");
+    silenceWaylandMessages();
+    if (std::string wayland; mayUseWayland() && waylandLacksSeat(wayland)) {
+        failure_ = "cannot open the display: the Wayland display " + wayland +
+                   " has no seat (no keyboard, no pointer)";
+        return false;
+    }
+    bool started = false;
+    {
+        const LibraryChatterMuted quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) return fail("cannot open the display");
     if (drawsNowhere()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         failure_ = "cannot open the display: " + noDisplayCause();
@@ -76,8 +97,11 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     // Made full screen from the start, it still has its window size to go back to.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (start_ == WindowStart::fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("Crescent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               size.width, size.height, flags);
+    {
+        const LibraryChatterMuted quiet;
+        window_ = SDL_CreateWindow("Crescent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.width, size.height, flags);
+    }
     if (window_ == nullptr) return fail("cannot open a window on the display");
     const RendererChoice choice = chooseRenderer(window_);
     renderer_ = choice.renderer;

@@ -24,9 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include "desktop_child.h"
-#include "devices/tone_engine.h"
-#include "failure/run_failure.h"
 #include "backends/desktop/audio_output.h"
 #include "backends/desktop/desktop_platform.h"
 #include "backends/desktop/event_pump.h"
@@ -35,6 +32,9 @@
 #include "backends/desktop/window.h"
 #include "backends/headless/headless_platform.h"
 #include "backends/shared/type_ahead.h"
+#include "desktop_child.h"
+#include "devices/tone_engine.h"
+#include "failure/run_failure.h"
 #include "program/exit_policy.h"
 #include "program/start_program.h"
 #include "show/machine.h"
@@ -125,7 +125,7 @@ public:
             event.key.state = SDL_PRESSED;
             event.key.keysym.scancode = floodKey(i);
             if (SDL_PushEvent(&event) != 1) ++refused;
-            if ((i + 1) % keysPerPump == 0) desktop::pumpEvents(window_, keys, audio_);
+            if ((i + 1) % keysPerPump == 0) desktop::pumpEvents(window_, keys, hold_, audio_);
         }
         return refused;
     }
@@ -138,6 +138,7 @@ public:
 private:
     desktop::WallClock clock_;
     desktop::Window window_{clock_};
+    desktop::PauseHold hold_{clock_};
     desktop::AudioOutput audio_;
 };
 
@@ -336,6 +337,8 @@ TEST(AudioDevice, LostMidRunTheProgramLetsItGoAndTheShowGoesOn) {
 class DesktopMachine {
 public:
     explicit DesktopMachine(const Environment& audio) : environment_(audio) {
+        // The audio device opens with the window, here one of SDL's dummy driver.
+        environment_.emplace("SDL_VIDEODRIVER", "dummy");
         for (const auto& [name, value] : environment_) {
             value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
         }
@@ -343,6 +346,7 @@ public:
         const platform::Platform platform = desktop_->platform();
         policy_.emplace(platform.reporter);
         machine_.emplace(platform, *policy_);
+        platform.display.openGraphics(machine_->screen.pixels, machine_->screen.palette);
     }
     ~DesktopMachine() {
         machine_.reset();

@@ -77,7 +77,7 @@ void DesktopPlatform::awaitKeyPress() {
             return !reports().any();
         });
     }
-    pace_.waited(clock_.nanoseconds());
+    pace_.waited(showNow());
 }
 
 std::optional<std::uint8_t> DesktopPlatform::readInputByte() {
@@ -85,7 +85,7 @@ std::optional<std::uint8_t> DesktopPlatform::readInputByte() {
         keepAlive(clock_.nanoseconds());
         return !reports().any();
     });
-    pace_.waited(clock_.nanoseconds());
+    pace_.waited(showNow());
     return byte;
 }
 
@@ -95,7 +95,7 @@ void DesktopPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
 }
 
 void DesktopPlatform::spend(std::int64_t nanoseconds) {
-    const std::int64_t resumeAt = pace_.spend(nanoseconds, clock_.nanoseconds());
+    const std::int64_t resumeAt = pace_.spend(nanoseconds, showNow());
     waitUntil(resumeAt, [] { return false; });
 }
 
@@ -104,7 +104,7 @@ std::int64_t DesktopPlatform::nowPeriod() const {
 }
 
 void DesktopPlatform::sleepUntilPeriod(std::int64_t period) {
-    const std::int64_t resumeAt = pace_.reach(startOfPeriod(period), clock_.nanoseconds());
+    const std::int64_t resumeAt = pace_.reach(startOfPeriod(period), showNow());
     waitUntil(resumeAt, [] { return false; });
 }
 
@@ -117,7 +117,7 @@ Reports DesktopPlatform::reports() const {
 void DesktopPlatform::keepAlive(std::int64_t now) {
     if (now >= nextPump_) {
         // A close counts while the window it closes is there to see.
-        if (pumpEvents(window_, keys_, audio_) == CloseRequest::window && window_.isOpen()) {
+        if (pumpEvents(window_, keys_, hold_, audio_) == CloseRequest::window && window_.isOpen()) {
             closeRequested_ = true;
         }
         nextPump_ = now + pumpInterval;
@@ -131,9 +131,13 @@ void DesktopPlatform::waitUntil(std::int64_t deadline, const std::function<bool(
     for (;;) {
         const std::int64_t now = clock_.nanoseconds();
         keepAlive(now);
-        if (now >= deadline || reports().any() || done()) return;
+        if (reports().any()) return;
+        // The Pause key's hold: the show waits here with its clock stopped, whatever it waited
+        // for, until the hold ends; the window is kept alive meanwhile.
+        if (!hold_.held() && (showNow() >= deadline || done())) return;
         // Asleep, not spinning, until the next thing that needs doing.
-        const std::int64_t wake = std::min({deadline, nextPump_, window_.nextPresentation()});
+        const std::int64_t due = hold_.held() ? never : hold_.wallTime(deadline);
+        const std::int64_t wake = std::min({due, nextPump_, window_.nextPresentation()});
         std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
     }
 }

@@ -9,6 +9,7 @@
 #include "backends/desktop/audio_output.h"
 #include "backends/desktop/input_stream.h"
 #include "backends/desktop/output_stream.h"
+#include "backends/desktop/pause_hold.h"
 #include "backends/desktop/start_options.h"
 #include "backends/desktop/stream_kind.h"
 #include "backends/desktop/terminal.h"
@@ -62,7 +63,9 @@ private:
     // Reads the window's events when they are due and presents a waiting change when the
     // display's refresh is; a stop signal silences the sound at once.
     void keepAlive(std::int64_t now);
-    // Keeps alive, sleeping between, until the wall clock reaches `deadline` or `done` holds.
+    // The show's clock: the wall clock, stopped while the Pause key holds the show.
+    std::int64_t showNow() const { return hold_.showTime(clock_.nanoseconds()); }
+    // Keeps alive, sleeping between, until the show's clock reaches `deadline` or `done` holds.
     // Once anything is reported nothing waits any more: the program has it to answer.
     void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
 
@@ -82,6 +85,7 @@ private:
     const bool outputIsConsole_ = terminal_.outputIsTerminal() || outputIsUnread();
     OutputStream output_;
     WallClock clock_;
+    PauseHold hold_{clock_};
     realtime::ShowPace pace_;
     realtime::TypeAhead keys_;
     Window window_;

@@ -345,6 +345,10 @@ TEST_F(OnADesktop, PauseHoldsTheShowAndTheNextKeyOnlyEndsTheHold) {
         sounding = soundsFrom(sound, from, from);
     }
     EXPECT_TRUE(sounding) << "no tone after the hold";
+    // A skip would be seen at the next pass's poll, well within two seconds: the show would
+    // start again, its wait message over the sky and its palette ramps changing the colours.
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(soundsFrom(sound, from, from)) << "the chirps did not go on";
     const std::optional<Screenshot> after = picture();
     ASSERT_TRUE(after);
     EXPECT_TRUE(after->pixels == during->pixels)

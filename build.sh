@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Crescent, builds it, then runs what was asked for:
-#   ./build.sh run     build and run the show
+#   ./build.sh run [ARGS]   build the show alone and run it with ARGS (--fullscreen, --mute...)
 #   ./build.sh test    build and run every test
 #   ./build.sh bench   build and run the benchmarks
 #   ./build.sh web     build the browser version into build-web/site
@@ -9,14 +9,17 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 what=${1:-run}
+shift $(($# > 0 ? 1 : 0))
 case "$what" in run | test | bench | web | serve) ;; *)
-    echo "usage: ./build.sh run|test|bench|web|serve" >&2
+    echo "usage: ./build.sh run [ARGS]|test|bench|web|serve" >&2
     exit 2
     ;;
 esac
 
-packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libbenchmark-dev
-    libavformat-dev libavcodec-dev libavutil-dev)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libwayland-dev libpng-dev libgtest-dev
+    libbenchmark-dev libavformat-dev libavcodec-dev libavutil-dev)
+# A Wayland session's window frame: libdecor draws it with its plugin.
+packages+=(libdecor-0-plugin-1-cairo)
 web_packages=(emscripten)
 # Node.js comes with emscripten; npm too, unless a Node.js of another origin brought its own.
 command -v npm >/dev/null || web_packages+=(npm)
@@ -25,6 +28,8 @@ test)
     packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux imagemagick sox clang libclang-rt-14-dev)
     # The checks of form: the C++ formatter and linter.
     packages+=(clang-format clang-tidy)
+    # A Wayland compositor without X, for the desktop program's Wayland test.
+    packages+=(weston)
     # What checks the installed files and the Debian package.
     packages+=(desktop-file-utils appstream man-db file lintian)
     packages+=("${web_packages[@]}" chromium)
@@ -93,10 +98,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_WERROR=$werror 
     -DCRESCENT_DESKTOP=ON -DCRESCENT_TESTS=ON -DCRESCENT_BENCHMARKS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 # clang-tidy needs only the configured build's list of compile commands.
 [ "$what" = test ] && tests/checks/tidy.sh build "$jobs"
-cmake --build build -j"$jobs"
+# Running the show needs the show alone, not the tests and benchmarks.
+targets=()
+[ "$what" = run ] && targets=(--target crescent)
+cmake --build build -j"$jobs" "${targets[@]}"
 
 case "$what" in
-run) exec ./build/src/crescent ;;
+run) exec ./build/src/crescent "$@" ;;
 test)
     ctest --test-dir build --output-on-failure -j"$jobs"
     # The tests whose code crosses threads, under ThreadSanitizer.

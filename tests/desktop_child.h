@@ -1,13 +1,15 @@
 // The real crescent program run as a child process, its standard streams wired to the test:
-// standard input a pseudo-terminal, a pipe or the null device, standard output a pipe or a
-// pseudo-terminal.
+// standard input a pseudo-terminal, a pipe or the null device, standard output a pipe, a
+// pseudo-terminal, the null device, a socket or a file.
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,7 +32,9 @@ namespace crescent::testing {
 // `nullDevice`: as a desktop menu starts a program, in a session of its own with no
 // controlling terminal and standard input on /dev/null.
 enum class Input { terminal, pipe, nullDevice };
-enum class Output { pipe, terminal };
+// `socket` is one end of a stream socket pair, as a desktop session's journal is; `file` a
+// regular file of the test's (see `fileOutput`).
+enum class Output { pipe, terminal, nullDevice, socket, file };
 
 // Variables to set, or with no value to remove from the test's environment.
 using Environment = std::map<std::string, std::optional<std::string>>;
@@ -66,6 +71,12 @@ public:
         int errorPipe[2] = {-1, -1};
         if (input == Input::pipe) pipe(inputPipe);
         if (output == Output::pipe) pipe(outputPipe);
+        if (output == Output::socket) socketpair(AF_UNIX, SOCK_STREAM, 0, outputPipe);
+        if (output == Output::file) {
+            outputFile_ = ::testing::TempDir() + "crescent_output_XXXXXX";
+            outputPipe[1] = mkstemp(outputFile_.data());
+        }
+        if (output == Output::nullDevice) outputPipe[1] = open("/dev/null", O_WRONLY);
         pipe(errorPipe);
 
         Environment merged{{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
@@ -110,11 +121,11 @@ public:
         } else if (input == Input::terminal) {
             inputFd_ = terminalMaster_;
         }
-        if (output == Output::pipe) {
-            close(outputPipe[1]);
-            outputFd_ = outputPipe[0];
-        } else {
+        if (output == Output::terminal) {
             outputFd_ = terminalMaster_;
+        } else {
+            close(outputPipe[1]);
+            outputFd_ = outputPipe[0];  // none for the null device and a file
         }
         close(errorPipe[1]);
         errorFd_ = errorPipe[0];
@@ -130,6 +141,7 @@ public:
         }
         if (terminalMaster_ >= 0) close(terminalMaster_);
         if (terminalSlave_ >= 0) close(terminalSlave_);
+        if (!outputFile_.empty()) unlink(outputFile_.c_str());
     }
 
     CrescentChild(const CrescentChild&) = delete;
@@ -185,6 +197,11 @@ public:
     bool killedBySignal() const { return status_ && WIFSIGNALED(*status_); }
 
     const std::string& output() const { return output_; }
+    // What the program has written to its file so far, with `Output::file`.
+    std::string fileOutput() const {
+        std::ifstream file(outputFile_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
     const std::string& errors() const { return errors_; }
 
     // The pseudo-terminal's settings before the start and now.
@@ -232,6 +249,7 @@ private:
     int terminalSlave_ = -1;
     termios settingsBefore_{};
     std::optional<int> status_;
+    std::string outputFile_;
     std::string output_;
     std::string errors_;
 };

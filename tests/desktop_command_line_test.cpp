@@ -3,6 +3,7 @@
 // refusal, and a start without an audio device.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -122,7 +123,28 @@ TEST(CommandLine, TheProgramAnswersWithoutStartingAnything) {
     }
 }
 
-// SDL's disk audio driver makes its file when the audio device opens, at the start.
+// An answer that cannot be written is no answer: status 1 and one line saying why.
+TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
+    for (const char* request : {"--help", "--version"}) {
+        SCOPED_TRACE(request);
+        // Standard error into the pipe read here, standard output onto the full device.
+        const std::string command =
+            std::string("'" CRESCENT_BINARY "' ") + request + " 2>&1 >/dev/full";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string errors;
+        char buffer[256];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            errors.append(buffer, got);
+        }
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(errors, "crescent: cannot write to standard output (No space left on device)\n");
+    }
+}
+
+// SDL's disk audio driver makes its file when the audio device opens, with the window.
 TEST(CommandLine, MuteOpensNoAudioDevice) {
     const std::string path =
         ::testing::TempDir() + "crescent_mute_audio_" + std::to_string(getpid()) + ".raw";

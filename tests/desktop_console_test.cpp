@@ -175,15 +175,32 @@ TEST_P(NoDisplay, IsReportedAndThePromptIsAnsweredFromTheTerminal) {
               std::string::npos);
     const std::string afterPrompt = output.substr(output.find(keyPrompt) + keyPrompt.size());
     EXPECT_EQ(afterPrompt.find('q'), std::string::npos) << "the key is read without echo";
-    EXPECT_NE(child.errors().find("crescent: " + GetParam().cause + "\n"), std::string::npos)
-        << child.errors();
+    // The program's own line and nothing else: no sound device is opened for a show that
+    // cannot run, and the libraries asked for a display say nothing of their own.
+    EXPECT_EQ(child.errors(), "crescent: " + GetParam().cause + "\n");
     EXPECT_TRUE(sameSettings(child.settingsNow(), child.settingsBefore()));
+}
+
+// No display named, and none of what a desktop session sets: no runtime folder for Wayland,
+// the audio driver SDL chooses itself, and a home folder that is missing or cannot be written.
+Environment bareSession(std::optional<std::string> home) {
+    Environment environment = noDisplay;
+    environment["XDG_RUNTIME_DIR"] = std::nullopt;
+    environment["SDL_AUDIODRIVER"] = std::nullopt;
+    environment["HOME"] = std::move(home);
+    return environment;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Real, NoDisplay,
     ::testing::Values(
         NoDisplayCase{"unset", noDisplay,
+                      "cannot open the display: no display is named (DISPLAY is not set)"},
+        NoDisplayCase{"unsetInABareSession", bareSession(std::nullopt),
+                      "cannot open the display: no display is named (DISPLAY is not set)"},
+        NoDisplayCase{"unsetWithAMissingHome", bareSession("/nonexistent/crescent-home"),
+                      "cannot open the display: no display is named (DISPLAY is not set)"},
+        NoDisplayCase{"unsetWithAReadOnlyHome", bareSession("/proc"),
                       "cannot open the display: no display is named (DISPLAY is not set)"},
         NoDisplayCase{"unreachable", unreachableDisplay(),
                       "cannot open the display: no display answers at DISPLAY=" +

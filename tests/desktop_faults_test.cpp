@@ -37,6 +37,7 @@
 #include "failure/run_failure.h"
 #include "program/exit_policy.h"
 #include "program/start_program.h"
+#include "scripted_host.h"
 #include "show/machine.h"
 
 namespace crescent::testing {
@@ -125,7 +126,7 @@ public:
             event.key.state = SDL_PRESSED;
             event.key.keysym.scancode = floodKey(i);
             if (SDL_PushEvent(&event) != 1) ++refused;
-            if ((i + 1) % keysPerPump == 0) desktop::pumpEvents(window_, keys, audio_);
+            if ((i + 1) % keysPerPump == 0) desktop::pumpEvents(window_, keys, showClock_, audio_);
         }
         return refused;
     }
@@ -138,6 +139,8 @@ public:
 private:
     desktop::WallClock clock_;
     desktop::Window window_{clock_};
+    shared::ScriptedHost host_;
+    shared::RealTimeClock showClock_{host_};
     desktop::AudioOutput audio_;
 };
 
@@ -336,6 +339,8 @@ TEST(AudioDevice, LostMidRunTheProgramLetsItGoAndTheShowGoesOn) {
 class DesktopMachine {
 public:
     explicit DesktopMachine(const Environment& audio) : environment_(audio) {
+        // The audio device opens with the window, here one of SDL's dummy driver.
+        environment_.emplace("SDL_VIDEODRIVER", "dummy");
         for (const auto& [name, value] : environment_) {
             value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
         }
@@ -343,6 +348,7 @@ public:
         const platform::Platform platform = desktop_->platform();
         policy_.emplace(platform.reporter);
         machine_.emplace(platform, *policy_);
+        platform.display.openGraphics(machine_->screen.pixels, machine_->screen.palette);
     }
     ~DesktopMachine() {
         machine_.reset();

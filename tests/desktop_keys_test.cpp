@@ -1,10 +1,13 @@
 // The desktop keyboard: SDL's scan codes and modifier bits read as key positions and shift
-// states of the PC keyboard table, and the window's own Alt+Enter.
+// states of the PC keyboard table, the window's own Alt+Enter, and the Pause key's hold.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
+#include "backends/desktop/event_pump.h"
 #include "backends/desktop/sdl_keys.h"
+#include "scripted_host.h"
 
 namespace crescent::desktop {
 namespace {
@@ -53,6 +56,71 @@ TEST(SdlKeys, AltEnterIsTheWindowsOwn) {
     EXPECT_TRUE(isFullscreenToggle(SDL_SCANCODE_KP_ENTER, KMOD_RALT));
     EXPECT_FALSE(isFullscreenToggle(SDL_SCANCODE_RETURN, 0));
     EXPECT_FALSE(isFullscreenToggle(SDL_SCANCODE_A, KMOD_LALT));
+}
+
+struct Press {
+    SDL_Scancode key;
+    std::uint16_t modifiers = 0;
+    std::uint8_t repeat = 0;
+};
+
+// Key presses put into SDL's event queue and pumped as the desktop pumps them.
+class PumpedKeys {
+public:
+    PumpedKeys() { SDL_Init(SDL_INIT_EVENTS); }
+    ~PumpedKeys() { SDL_Quit(); }
+    PumpedKeys(const PumpedKeys&) = delete;
+    PumpedKeys& operator=(const PumpedKeys&) = delete;
+
+    void press(const Press& press) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.repeat = press.repeat;
+        event.key.keysym.scancode = press.key;
+        event.key.keysym.mod = press.modifiers;
+        SDL_PushEvent(&event);
+        pumpEvents(window_, keys_, clock_, audio_);
+    }
+    // The entries the show would get.
+    std::vector<KeyEntry> taken() {
+        std::vector<KeyEntry> entries;
+        while (const std::optional<KeyEntry> entry = keys_.take()) entries.push_back(*entry);
+        return entries;
+    }
+    bool held() const { return clock_.isHeld(shared::HoldReason::paused); }
+
+private:
+    WallClock wallClock_;
+    Window window_{wallClock_};
+    AudioOutput audio_;
+    shared::TypeAhead keys_;
+    shared::ScriptedHost host_;
+    shared::RealTimeClock clock_{host_};
+};
+
+// Pause holds; Shift, Ctrl and the keyboard's own repeats do not end the hold; the next key
+// press does and is swallowed; the keys after it are the show's again.
+TEST(PauseKey, HoldsUntilTheNextKeyWhichIsSwallowed) {
+    PumpedKeys pumped;
+    pumped.press({SDL_SCANCODE_PAUSE});
+    EXPECT_TRUE(pumped.held());
+    pumped.press({SDL_SCANCODE_LSHIFT, KMOD_LSHIFT});
+    pumped.press({SDL_SCANCODE_RCTRL, KMOD_RCTRL});
+    pumped.press({SDL_SCANCODE_PAUSE, 0, 1});
+    EXPECT_TRUE(pumped.held());
+    pumped.press({SDL_SCANCODE_ESCAPE});
+    EXPECT_FALSE(pumped.held());
+    pumped.press({SDL_SCANCODE_A});
+    EXPECT_EQ(pumped.taken(), (std::vector<KeyEntry>{{'a', 0x1E}}));
+}
+
+// Ctrl+Pause is Ctrl+Break: the PC's entry of character 0 and scan code 0, no hold.
+TEST(PauseKey, WithCtrlIsCtrlBreak) {
+    PumpedKeys pumped;
+    pumped.press({SDL_SCANCODE_PAUSE, KMOD_LCTRL});
+    EXPECT_FALSE(pumped.held());
+    EXPECT_EQ(pumped.taken(), (std::vector<KeyEntry>{{0, 0}}));
 }
 
 }  // namespace

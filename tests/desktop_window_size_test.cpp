@@ -6,33 +6,46 @@
 namespace crescent::testing {
 namespace {
 
+using desktop::ScreenRoom;
 using desktop::startingWindowSize;
 using desktop::WindowSize;
 
 struct SizeCase {
-    int width;  // the usable area less the window's frame
-    int height;
+    ScreenRoom room;
     WindowSize expected;
 };
 
 class StartingWindowSize : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(StartingWindowSize, FitsTheSpaceAt4To3) {
-    EXPECT_EQ(startingWindowSize(GetParam().width, GetParam().height), GetParam().expected);
+TEST_P(StartingWindowSize, IsAWholeMultipleOrFitsTheSpaceAt4To3) {
+    EXPECT_EQ(startingWindowSize(GetParam().room), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, StartingWindowSize,
     ::testing::Values(
-        // Room for three times 320x240, exactly or more.
-        SizeCase{960, 720, {960, 720}}, SizeCase{1918, 1050, {960, 720}},
-        // 1280x720 less a frame of 1 + 1 pixels across and 20 + 5 down: 231 steps of 4x3.
-        SizeCase{1278, 695, {924, 693}},
+        // The largest multiple of 320x240 at most two thirds of the usable height: three times
+        // on 1080 lines, four on 1440, six on 2160, with or without a frame around it.
+        SizeCase{{1920, 1080}, {960, 720}}, SizeCase{{1920, 1080, 2, 25}, {960, 720}},
+        SizeCase{{2560, 1440, 2, 25}, {1280, 960}}, SizeCase{{3840, 2160}, {1920, 1440}},
+        SizeCase{{3840, 2160, 2, 25}, {1920, 1440}},
+        // Just short of the next multiple: 1439 lines leave 959, three times.
+        SizeCase{{2560, 1439}, {960, 720}},
+        // A panel takes its share first: 2160 less 48 leaves 2112 lines, of which two thirds
+        // (1408) hold five times 240 but not six.
+        SizeCase{{3840, 2112}, {1600, 1200}},
+        // Never less than three times where it fits, however low two thirds would be.
+        SizeCase{{960, 720}, {960, 720}}, SizeCase{{1918, 1050}, {960, 720}},
+        // A multiple and its frame that do not fit: the largest 4:3 size that does. 1280x720
+        // less a frame of 1 + 1 pixels across and 20 + 5 down: 231 steps of 4x3; 800x600: 191.
+        SizeCase{{1280, 720, 2, 25}, {924, 693}}, SizeCase{{800, 600, 2, 25}, {764, 573}},
+        // A tall narrow screen: four times by its height, but the width decides.
+        SizeCase{{1200, 1920, 2, 25}, {1196, 897}},
         // Narrow rather than low: the width decides.
-        SizeCase{900, 1000, {900, 675}}, SizeCase{958, 720, {956, 717}},
+        SizeCase{{900, 1000}, {900, 675}}, SizeCase{{958, 720}, {956, 717}},
         // The least it opens at, even where that does not fit.
-        SizeCase{320, 240, {320, 240}}, SizeCase{300, 700, {320, 240}},
-        SizeCase{0, 0, {320, 240}}));
+        SizeCase{{320, 240}, {320, 240}}, SizeCase{{300, 700}, {320, 240}},
+        SizeCase{{0, 0}, {320, 240}}));
 
 }  // namespace
 }  // namespace crescent::testing

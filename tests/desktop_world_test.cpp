@@ -24,21 +24,12 @@ using namespace std::chrono_literals;
 constexpr int screenWidth = 1280;
 constexpr int screenHeight = 720;
 
-const std::string creditLine = "Crescent, a graphics and sound show. Thanks for watching!";
+struct WindowSizeSeen {
+    int width = 0;
+    int height = 0;
+};
 
-// What a shell command prints, its last line end dropped.
-std::string commandOutput(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            text.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-}
+const std::string creditLine = "Crescent, a graphics and sound show. Thanks for watching!";
 
 // CPU time the process has used so far, user and system, in clock ticks.
 long cpuTicks(pid_t pid) {
@@ -60,13 +51,6 @@ double cpuPercentOverFiveSeconds(pid_t pid) {
            (5.0 * static_cast<double>(sysconf(_SC_CLK_TCK)));
 }
 
-struct Rectangle {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
 class OnADesktop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,11 +58,15 @@ protected:
              {"Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo", "xmessage", "xwd"}) {
             if (!installed(tool)) GTEST_SKIP() << "needs " << tool;
         }
-        display_.emplace(screenWidth, screenHeight);
+        const auto [width, height] = screen();
+        display_.emplace(width, height);
         if (display_->name().empty()) GTEST_SKIP() << "Xvfb did not start";
         windowManager_.emplace(display_->name());
         ASSERT_TRUE(windowManager_->ready()) << "openbox did not start";
     }
+
+    // The screen's width and height.
+    virtual std::pair<int, int> screen() const { return {screenWidth, screenHeight}; }
 
     // The program finds the display by its name alone, as it would on a desktop: no driver is
     // chosen for it. In a sanitizer build the X, D-Bus and GL libraries' allocations held to
@@ -89,16 +77,13 @@ protected:
                 {"ASAN_OPTIONS", "detect_leaks=0"}};
     }
 
-    std::string x(const std::string& command) const {
-        return commandOutput("DISPLAY=" + display_->name() + " " + command + " 2>/dev/null");
-    }
+    std::string x(const std::string& command) const { return onDisplay(display_->name(), command); }
 
     // The program's window, once shown and framed by the window manager; empty if it is not
     // within a while. (SDL may make the window anew for its renderer: the first one goes.)
-    std::string awaitWindow() const {
+    std::string awaitWindow(const std::string& title = "Crescent") const {
         for (const Clock::time_point end = after(20s); Clock::now() < end;) {
-            std::istringstream found(x("xdotool search --onlyvisible --name '^Crescent$'"));
-            for (std::string window; std::getline(found, window);) {
+            for (const std::string& window : windowsTitled(display_->name(), title)) {
                 if (frameOf(window)[2] > 0) return window;
             }
             std::this_thread::sleep_for(50ms);
@@ -106,27 +91,11 @@ protected:
         return {};
     }
 
-    // The window's inside on the screen.
     Rectangle insideOf(const std::string& window) const {
-        Rectangle r;
-        std::istringstream info(x("xwininfo -id " + window));
-        for (std::string line; std::getline(info, line);) {
-            const int value = std::atoi(line.c_str() + line.find(':') + 1);
-            if (line.find("Absolute upper-left X:") != std::string::npos) r.x = value;
-            if (line.find("Absolute upper-left Y:") != std::string::npos) r.y = value;
-            if (line.find("  Width:") == 0) r.width = value;
-            if (line.find("  Height:") == 0) r.height = value;
-        }
-        return r;
+        return testing::insideOf(display_->name(), window);
     }
-
-    // The window manager's frame around it: left, right, top and bottom.
     std::array<int, 4> frameOf(const std::string& window) const {
-        std::array<int, 4> frame{-1, -1, -1, -1};
-        const std::string text = x("xprop -id " + window + " _NET_FRAME_EXTENTS");
-        std::sscanf(text.c_str() + text.find('=') + 1, "%d, %d, %d, %d", &frame[0], &frame[1],
-                    &frame[2], &frame[3]);
-        return frame;
+        return testing::frameOf(display_->name(), window);
     }
 
     std::optional<Screenshot> screenshot() const {
@@ -136,30 +105,6 @@ protected:
     std::optional<VirtualDisplay> display_;
     std::optional<WindowManager> windowManager_;
 };
-
-// The opening's bars on the picture: a row of 39 blocks of 8 pixels each leaves the 40th
-// column of the 320x200 picture black.
-bool showsBars(const Screenshot& shot, const Rectangle& picture) {
-    const auto screenX = [&](double pictureX) {
-        return picture.x + static_cast<int>(pictureX * picture.width / 320);
-    };
-    for (int y = picture.y + 1; y < picture.y + picture.height - 1; ++y) {
-        bool bar = true;
-        for (double px = 0.5; bar && px < 312; px += 8) bar = !shot.black(screenX(px), y);
-        for (double px = 312.5; bar && px < 320; px += 2) bar = shot.black(screenX(px), y);
-        if (bar) return true;
-    }
-    return false;
-}
-
-bool showsAnything(const Screenshot& shot, const Rectangle& picture) {
-    for (int y = picture.y; y < picture.y + picture.height; y += 4) {
-        for (int x = picture.x; x < picture.x + picture.width; x += 4) {
-            if (!shot.black(x, y)) return true;
-        }
-    }
-    return false;
-}
 
 // Started as a desktop menu starts it (its own session, standard input on the null device),
 // the show runs in a window that fits the screen, idles while nobody can see it, shows the
@@ -244,6 +189,170 @@ TEST_F(OnADesktop, AMenuStartRunsFitsTheScreenIdlesUnseenAndEndsOnEscape) {
         shown = shot && showsAnything(*shot, insideOf(window));
     }
     EXPECT_TRUE(shown) << "the window came back black";
+
+    x("xdotool key --window " + window + " Escape");
+    EXPECT_EQ(child.waitForExit(promptly), 0) << child.errors();
+    EXPECT_NE(child.output().find(creditLine), std::string::npos) << child.output();
+    std::remove(sound.c_str());
+}
+
+// The largest 4:3 size, in steps of 4x3, that fits a screen of `width` x `height` with `frame`.
+WindowSizeSeen fittedSize(int width, int height, const std::array<int, 4>& frame) {
+    const int steps =
+        std::min((width - frame[0] - frame[1]) / 4, (height - frame[2] - frame[3]) / 3);
+    return {steps * 4, steps * 3};
+}
+
+struct ScreenCase {
+    int width;
+    int height;
+    int multiple;  // of 320x240 the window opens at; 0 where the largest 4:3 that fits
+};
+
+void PrintTo(const ScreenCase& screen, std::ostream* out) {
+    *out << screen.width << "x" << screen.height;
+}
+
+class ScreenSizes : public OnADesktop, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    std::pair<int, int> screen() const override { return {GetParam().width, GetParam().height}; }
+
+    // The size the window should have with `frame` around it.
+    WindowSizeSeen expected(const std::array<int, 4>& frame) const {
+        if (GetParam().multiple == 0) return fittedSize(GetParam().width, GetParam().height, frame);
+        return {GetParam().multiple * 320, GetParam().multiple * 240};
+    }
+
+    // Waits for the framed window to have its expected size, wholly on the screen with its
+    // frame; says what it found when it does not.
+    void expectFramedAndFitting(const std::string& window) const {
+        std::array<int, 4> frame{};
+        Rectangle inside;
+        WindowSizeSeen wanted;
+        const auto fits = [&] {
+            return frame[2] > 0 && inside.width == wanted.width && inside.height == wanted.height &&
+                   inside.x - frame[0] >= 0 && inside.y - frame[2] >= 0 &&
+                   inside.x + inside.width + frame[1] <= GetParam().width &&
+                   inside.y + inside.height + frame[3] <= GetParam().height;
+        };
+        for (const Clock::time_point end = after(5s); Clock::now() < end && !fits();) {
+            std::this_thread::sleep_for(50ms);
+            frame = frameOf(window);
+            inside = insideOf(window);
+            wanted = expected(frame);
+        }
+        EXPECT_TRUE(fits()) << inside.width << "x" << inside.height << " at " << inside.x << ","
+                            << inside.y << " with a frame of " << frame[0] << "," << frame[1] << ","
+                            << frame[2] << "," << frame[3] << "; wanted " << wanted.width << "x"
+                            << wanted.height;
+    }
+};
+
+// Opened in a window, at its size for the screen; opened in full screen, the whole screen, and
+// Alt+Enter then gives the window the size and place a start in a window would have.
+TEST_P(ScreenSizes, TheWindowOpensAtItsSizeAndAltEnterFromFullScreenGivesTheSame) {
+    {
+        CrescentChild child(Input::nullDevice, Output::terminal, environment());
+        const std::string window = awaitWindow();
+        ASSERT_FALSE(window.empty()) << child.errors();
+        expectFramedAndFitting(window);
+    }
+    CrescentChild child(Input::nullDevice, Output::terminal, environment(), {"--fullscreen"});
+    std::string window;
+    for (const Clock::time_point end = after(20s); Clock::now() < end && window.empty();) {
+        for (const std::string& found : windowsTitled(display_->name(), "Crescent")) {
+            const Rectangle inside = insideOf(found);
+            if (inside.width == GetParam().width && inside.height == GetParam().height) {
+                window = found;
+            }
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(window.empty()) << "no window filled the screen; " << child.errors();
+    x("xdotool key --window " + window + " alt+Return");
+    expectFramedAndFitting(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenSizes,
+                         // Two thirds of 1080 lines hold three times 240, of 2160 six times;
+                         // 800x600 is too small for three times and a frame.
+                         ::testing::Values(ScreenCase{800, 600, 0}, ScreenCase{1920, 1080, 3},
+                                           ScreenCase{3840, 2160, 6}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+// The disk audio driver's samples from `from` on: whether any is not silent.
+bool soundsFrom(const std::string& path, std::streamoff from, std::streamoff& end) {
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(from);
+    bool sounding = false;
+    std::int16_t sample = 0;
+    while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) sounding |= sample != 0;
+    file.clear();
+    end = file.tellg();
+    return sounding;
+}
+
+std::streamoff soundLength(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    return file.tellg();
+}
+
+// The Pause key during the chirps holds the show: the title says so, the picture stays and no
+// tone sounds for three seconds; the next key ends the hold and is not the show's, so the chirps
+// go on under the same sky rather than the show starting again.
+TEST_F(OnADesktop, PauseHoldsTheShowAndTheNextKeyOnlyEndsTheHold) {
+    const std::string sound =
+        ::testing::TempDir() + "crescent_pause_" + std::to_string(getpid()) + ".raw";
+    std::remove(sound.c_str());
+    Environment environment = this->environment();
+    environment["SDL_AUDIODRIVER"] = "disk";
+    environment["SDL_DISKAUDIOFILE"] = sound;
+    CrescentChild child(Input::nullDevice, Output::terminal, environment);
+    const std::string window = awaitWindow();
+    ASSERT_FALSE(window.empty()) << child.errors();
+    // Keys skip the bars, the fan and the pictures: on to the chirps.
+    x("xdotool key --window " + window + " x x x");
+    ASSERT_TRUE(awaitChirps(child, sound, 120s)) << child.errors();
+
+    x("xdotool key --window " + window + " Pause");
+    ASSERT_FALSE(awaitWindow("Crescent \\(paused\\)").empty()) << "the title does not say paused";
+    // The tone that was sounding ends on its own: a chirp's tones last a few hundredths.
+    std::this_thread::sleep_for(300ms);
+    // The window's inside only: its title changes.
+    const auto picture = [&] {
+        return takeScreenshot(display_->name(), screenshotPath(), std::stoul(window));
+    };
+    const std::optional<Screenshot> before = picture();
+    std::streamoff held = soundLength(sound);
+    std::this_thread::sleep_for(3s);
+    const std::optional<Screenshot> during = picture();
+    std::streamoff heldEnd = 0;
+    EXPECT_FALSE(soundsFrom(sound, held, heldEnd)) << "a tone sounded while held";
+    EXPECT_GT(heldEnd - held, 48000) << "the sound device was not fed silence while held";
+    ASSERT_TRUE(before && during);
+    EXPECT_TRUE(before->pixels == during->pixels) << "the picture changed while held";
+
+    x("xdotool key --window " + window + " a");
+    EXPECT_FALSE(awaitWindow().empty()) << "the title still says paused";
+    // The chirps go on: tones again within a second or two, the sky as it was.
+    bool sounding = false;
+    std::streamoff from = heldEnd;
+    for (const Clock::time_point end = after(5s); !sounding && Clock::now() < end;) {
+        std::this_thread::sleep_for(100ms);
+        sounding = soundsFrom(sound, from, from);
+    }
+    EXPECT_TRUE(sounding) << "no tone after the hold";
+    // A skip would be seen at the next pass's poll, well within two seconds: the show would
+    // start again, its wait message over the sky and its palette ramps changing the colours.
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(soundsFrom(sound, from, from)) << "the chirps did not go on";
+    const std::optional<Screenshot> after = picture();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->pixels == during->pixels)
+        << "the key that ended the hold skipped the chirps";
 
     x("xdotool key --window " + window + " Escape");
     EXPECT_EQ(child.waitForExit(promptly), 0) << child.errors();

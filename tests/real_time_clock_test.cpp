@@ -8,36 +8,15 @@
 #include <vector>
 
 #include "platform/time_units.h"
+#include "scripted_host.h"
 
 namespace crescent::shared {
 namespace {
 
 constexpr std::int64_t ms = 1'000'000;
 
-// Sleeps in steps of at most 4 ms, as a host with its own work due would; `onKeepAlive` runs
-// at every keep-alive, where a test makes things happen in the middle of a wait.
-class FakeHost final : public RealTimeHost {
-public:
-    std::int64_t now() const override { return time; }
-    void keepAlive(std::int64_t now) override {
-        keepAlives.push_back(now);
-        if (onKeepAlive) onKeepAlive(now);
-    }
-    void sleepUntil(std::int64_t wake) override {
-        sleeps.push_back(wake);
-        time = std::min(wake, time + 4 * ms);
-    }
-    bool reported() const override { return report; }
-
-    std::int64_t time = 0;
-    bool report = false;
-    std::vector<std::int64_t> keepAlives;
-    std::vector<std::int64_t> sleeps;
-    std::function<void(std::int64_t)> onKeepAlive;
-};
-
 TEST(RealTimeClock, WorkAheadOfTheWallClockSleepsUntilItCatchesUp) {
-    FakeHost host;
+    ScriptedHost host;
     RealTimeClock clock(host);
     clock.spend(10 * ms);
     EXPECT_EQ(host.time, 10 * ms);
@@ -47,7 +26,7 @@ TEST(RealTimeClock, WorkAheadOfTheWallClockSleepsUntilItCatchesUp) {
 }
 
 TEST(RealTimeClock, WorkBehindTheWallClockGoesOnAtOnceButKeepsTheHostAlive) {
-    FakeHost host;
+    ScriptedHost host;
     host.time = 50 * ms;
     RealTimeClock clock(host);
     clock.spend(1 * ms);
@@ -56,7 +35,7 @@ TEST(RealTimeClock, WorkBehindTheWallClockGoesOnAtOnceButKeepsTheHostAlive) {
 }
 
 TEST(RealTimeClock, AWaitForAPeriodEndsAtItsStartAndCountsIt) {
-    FakeHost host;
+    ScriptedHost host;
     RealTimeClock clock(host);
     clock.sleepUntilPeriod(3);
     EXPECT_EQ(clock.nowPeriod(), 3);
@@ -64,7 +43,7 @@ TEST(RealTimeClock, AWaitForAPeriodEndsAtItsStartAndCountsIt) {
 }
 
 TEST(RealTimeClock, AReportEndsEveryWaitHeldOrNot) {
-    FakeHost host;
+    ScriptedHost host;
     RealTimeClock clock(host);
     host.report = true;
     clock.spend(100 * ms);
@@ -75,7 +54,7 @@ TEST(RealTimeClock, AReportEndsEveryWaitHeldOrNot) {
 }
 
 TEST(RealTimeClock, AHoldStopsTheShowAndNothingIsRushedAfter) {
-    FakeHost host;
+    ScriptedHost host;
     RealTimeClock clock(host);
     host.onKeepAlive = [&](std::int64_t now) {
         if (now == 4 * ms) clock.hold(HoldReason::hidden);
@@ -90,7 +69,7 @@ TEST(RealTimeClock, AHoldStopsTheShowAndNothingIsRushedAfter) {
 }
 
 TEST(RealTimeClock, AHeldShowStaysHeldWhileAnyReasonIsOn) {
-    FakeHost host;
+    ScriptedHost host;
     RealTimeClock clock(host);
     host.time = 100 * ms;
     clock.hold(HoldReason::hidden);
@@ -116,7 +95,7 @@ TEST(RealTimeClock, AHeldShowStaysHeldWhileAnyReasonIsOn) {
 }
 
 TEST(RealTimeClock, AWaitForSomethingTakesItsTimeForTheShow) {
-    FakeHost host;
+    ScriptedHost host;
     RealTimeClock clock(host);
     clock.waitFor([&] { return host.time >= 500 * ms; });
     EXPECT_EQ(host.time, 500 * ms);

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +150,89 @@ inline std::optional<Screenshot> takeScreenshot(const std::string& display, cons
         }
     }
     return shot;
+}
+
+// What a shell command prints, its last line end dropped.
+inline std::string commandOutput(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            text.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+struct Rectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The opening's bars on the picture: a row of 39 blocks of 8 pixels each leaves the 40th
+// column of the 320x200 picture black.
+inline bool showsBars(const Screenshot& shot, const Rectangle& picture) {
+    const auto screenX = [&](double pictureX) {
+        return picture.x + static_cast<int>(pictureX * picture.width / 320);
+    };
+    for (int y = picture.y + 1; y < picture.y + picture.height - 1; ++y) {
+        bool bar = true;
+        for (double px = 0.5; bar && px < 312; px += 8) bar = !shot.black(screenX(px), y);
+        for (double px = 312.5; bar && px < 320; px += 2) bar = shot.black(screenX(px), y);
+        if (bar) return true;
+    }
+    return false;
+}
+
+inline bool showsAnything(const Screenshot& shot, const Rectangle& picture) {
+    for (int y = picture.y; y < picture.y + picture.height; y += 4) {
+        for (int x = picture.x; x < picture.x + picture.width; x += 4) {
+            if (!shot.black(x, y)) return true;
+        }
+    }
+    return false;
+}
+
+// A command run against `display`, what it prints (its errors dropped).
+inline std::string onDisplay(const std::string& display, const std::string& command) {
+    return commandOutput("DISPLAY=" + display + " " + command + " 2>/dev/null");
+}
+
+// The inside of `window` on the screen.
+inline Rectangle insideOf(const std::string& display, const std::string& window) {
+    Rectangle r;
+    std::istringstream info(onDisplay(display, "xwininfo -id " + window));
+    for (std::string line; std::getline(info, line);) {
+        const int value = std::atoi(line.c_str() + line.find(':') + 1);
+        if (line.find("Absolute upper-left X:") != std::string::npos) r.x = value;
+        if (line.find("Absolute upper-left Y:") != std::string::npos) r.y = value;
+        if (line.find("  Width:") == 0) r.width = value;
+        if (line.find("  Height:") == 0) r.height = value;
+    }
+    return r;
+}
+
+// The window manager's frame around `window`: left, right, top and bottom; -1 each without one.
+inline std::array<int, 4> frameOf(const std::string& display, const std::string& window) {
+    std::array<int, 4> frame{-1, -1, -1, -1};
+    const std::string text = onDisplay(display, "xprop -id " + window + " _NET_FRAME_EXTENTS");
+    std::sscanf(text.c_str() + text.find('=') + 1, "%d, %d, %d, %d", &frame[0], &frame[1],
+                &frame[2], &frame[3]);
+    return frame;
+}
+
+// The visible windows titled exactly `title`, newest last.
+inline std::vector<std::string> windowsTitled(const std::string& display,
+                                              const std::string& title) {
+    std::istringstream found(
+        onDisplay(display, "xdotool search --onlyvisible --name '^" + title + "$'"));
+    std::vector<std::string> windows;
+    for (std::string window; std::getline(found, window);) windows.push_back(window);
+    return windows;
 }
 
 // Openbox, as a desktop's window manager: frames, minimizes and moves windows between

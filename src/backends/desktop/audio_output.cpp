@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "backends/desktop/alsa_messages.h"
+#include "backends/desktop/library_chatter.h"
 
 namespace crescent::desktop {
 
@@ -16,7 +17,18 @@ constexpr Uint16 requestedSamples = 512;  // per callback: about 11 ms
 void AudioOutput::open() {
     if (device_ != 0) return;
     silenceAlsaMessages();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return reportNoDevice();
+    SDL_AudioSpec obtained{};
+    {
+        const LibraryChatterMuted quiet;
+        device_ = openDevice(obtained);
+    }
+    if (device_ == 0) return reportNoDevice();
+    playback_.emplace(obtained.freq, obtained.samples);
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+SDL_AudioDeviceID AudioOutput::openDevice(SDL_AudioSpec& obtained) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec wanted{};
     wanted.freq = requestedRate;
     wanted.format = AUDIO_S16SYS;
@@ -24,12 +36,8 @@ void AudioOutput::open() {
     wanted.samples = requestedSamples;
     wanted.callback = &AudioOutput::callback;
     wanted.userdata = this;
-    SDL_AudioSpec obtained{};
     // SDL converts to whatever the device really takes; the buffer size may change.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (device_ == 0) return reportNoDevice();
-    playback_.emplace(obtained.freq, obtained.samples);
-    SDL_PauseAudioDevice(device_, 0);
+    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
 }
 
 void AudioOutput::reportNoDevice() {

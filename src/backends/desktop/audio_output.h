@@ -33,6 +33,8 @@ public:
     void change(const platform::SpeakerChange& change);
 
 private:
+    // Starts SDL's audio and opens the default device; 0 when there is none.
+    SDL_AudioDeviceID openDevice(SDL_AudioSpec& obtained);
     static void reportNoDevice();
     static void SDLCALL callback(void* self, Uint8* stream, int length);
     void fill(std::span<std::int16_t> samples);

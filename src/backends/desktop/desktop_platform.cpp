@@ -6,6 +6,7 @@
 
 #include "backends/desktop/display_connection.h"
 #include "backends/desktop/event_pump.h"
+#include "backends/desktop/library_chatter.h"
 #include "backends/desktop/signals.h"
 #include "backends/shared/cp437.h"
 
@@ -28,14 +29,14 @@ DesktopPlatform::Session::Session() {
 
 DesktopPlatform::Session::~Session() {
     // Quitting SDL's video on a display that has refused the program could wait for ever.
-    if (!displayLost()) SDL_Quit();
+    if (displayLost()) return;
+    // Some libraries have a last word of their own as they go (the sound server's client).
+    const LibraryChatterMuted quiet;
+    SDL_Quit();
 }
 
-DesktopPlatform::DesktopPlatform(const StartOptions& options) : window_(clock_, options.window) {
-    // Muted, the tone engine runs on the wall clock exactly as before; its changes reach no
-    // device.
-    if (options.sound == SoundStart::audioDevice) audio_.open();
-}
+DesktopPlatform::DesktopPlatform(const StartOptions& options)
+    : window_(clock_, options.window), audioToOpen_(options.sound == SoundStart::audioDevice) {}
 
 DesktopPlatform::~DesktopPlatform() {
     audio_.close();
@@ -45,7 +46,14 @@ DesktopPlatform::~DesktopPlatform() {
 
 bool DesktopPlatform::openGraphics(const platform::PixelBytes& pixels,
                                    const platform::PaletteColours& palette) {
-    if (window_.open(pixels, palette)) return true;
+    if (window_.open(pixels, palette)) {
+        // The sound comes with the window: where none can be made no show runs, and nothing
+        // is said about a sound device. Muted, the tone engine runs on the wall clock exactly
+        // as before; its changes reach no device.
+        if (audioToOpen_) audio_.open();
+        audioToOpen_ = false;
+        return true;
+    }
     // The show reports the failure as the PC would; this line says what really went wrong.
     std::fprintf(stderr, "crescent: %s\n", window_.failure().c_str());
     return false;
@@ -93,7 +101,8 @@ platform::Reports DesktopPlatform::reports() const {
 void DesktopPlatform::keepAlive(std::int64_t now) {
     if (now >= nextPump_) {
         // A close counts while the window it closes is there to see.
-        if (pumpEvents(window_, keys_, audio_) == CloseRequest::window && window_.isOpen()) {
+        if (pumpEvents(window_, keys_, showClock_, audio_) == CloseRequest::window &&
+            window_.isOpen()) {
             closeRequested_ = true;
         }
         nextPump_ = now + pumpInterval;

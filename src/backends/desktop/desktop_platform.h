@@ -9,6 +9,7 @@
 #include "backends/desktop/input_stream.h"
 #include "backends/desktop/output_stream.h"
 #include "backends/desktop/start_options.h"
+#include "backends/desktop/stream_kind.h"
 #include "backends/desktop/terminal.h"
 #include "backends/desktop/wall_clock.h"
 #include "backends/desktop/window.h"
@@ -45,7 +46,7 @@ private:
     void awaitKeyPress() override;
 
     bool inputIsConsole() const override { return inputIsConsole_; }
-    bool outputIsConsole() const override { return terminal_.outputIsTerminal(); }
+    bool outputIsConsole() const override { return outputIsConsole_; }
     std::optional<std::uint8_t> readInputByte() override;
     void writeOutput(std::span<const std::uint8_t> bytes) override { output_.write(bytes); }
     void writeTextScreen(std::span<const std::uint8_t> bytes) override;
@@ -73,12 +74,17 @@ private:
     // The null device, as a launcher gives it, is no input at all: keys come from the window,
     // as they do with a terminal. A file or a pipe is read a byte per key poll.
     const bool inputIsConsole_ = terminal_.inputIsTerminal() || inputIsNullDevice();
+    // Output nobody reads as text is no output at all: the show's text goes on the picture,
+    // as with a terminal, and the show keeps a terminal start's timeline.
+    const bool outputIsConsole_ = terminal_.outputIsTerminal() || outputIsUnread();
     OutputStream output_;
     WallClock clock_;
     shared::RealTimeClock showClock_{*this};
     shared::TypeAhead keys_;
     Window window_;
     AudioOutput audio_;
+    // Whether the audio device is still to be opened, with the window.
+    bool audioToOpen_;
     std::int64_t nextPump_ = 0;
     bool closeRequested_ = false;
 };

@@ -1,20 +1,11 @@
 #include "backends/desktop/input_stream.h"
 
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace crescent::desktop {
-
-bool inputIsNullDevice() {
-    struct stat input {};
-    struct stat nullDevice {};
-    return fstat(STDIN_FILENO, &input) == 0 && stat("/dev/null", &nullDevice) == 0 &&
-           S_ISCHR(input.st_mode) && S_ISCHR(nullDevice.st_mode) &&
-           input.st_rdev == nullDevice.st_rdev;
-}
 
 std::optional<std::uint8_t> awaitInputByte(const std::function<bool()>& keepWaiting) {
     for (;;) {

@@ -10,11 +10,6 @@ namespace crescent::desktop {
 // How long one wait for input may last before the window is looked after again, in ms.
 inline constexpr int inputWaitSlice = 5;
 
-// Whether standard input is the null device, as a launcher (a desktop menu, a file manager)
-// starts programs: a stream with no bytes to give, so no input at all rather than input that
-// has ended.
-bool inputIsNullDevice();
-
 // Waits for the next byte of standard input in slices of `inputWaitSlice`, calling
 // `keepWaiting` between slices (to keep the window alive); returns nothing at the end of the
 // input, on a read error, or as soon as `keepWaiting` returns false.

@@ -1,5 +1,7 @@
 // crescent: the show on the desktop.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,23 @@
 
 using namespace crescent::desktop;
 
+namespace {
+
+// An answer the program was asked for is only given once it has reached standard output: a
+// write that fails (a full disk, a closed pipe) ends with status 1 and one line naming why.
+int answer(std::string_view text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        std::fflush(stdout) == 0) {
+        return 0;
+    }
+    std::fprintf(stderr, "crescent: cannot write to standard output (%s)\n",
+                 errno != 0 ? std::strerror(errno) : "write failed");
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Read before anything is started: asking for the usage or the version, or a wrong
     // argument, opens no window, no audio device and leaves the terminal alone.
@@ -17,11 +36,9 @@ int main(int argc, char** argv) {
     const CommandLine command = parseCommandLine(arguments);
     switch (command.request) {
         case Request::showUsage:
-            std::fputs(usage().data(), stdout);
-            return 0;
+            return answer(usage());
         case Request::showVersion:
-            std::fputs(versionLine().c_str(), stdout);
-            return 0;
+            return answer(versionLine());
         case Request::refuse:
             std::fprintf(stderr, "crescent: %s\n%s", command.problem.c_str(), usage().data());
             return 2;

@@ -29,4 +29,14 @@ bool isFullscreenToggle(SDL_Scancode key, std::uint16_t modifiers) {
            (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER);
 }
 
+bool isPauseKey(SDL_Scancode key, std::uint16_t modifiers) {
+    return key == SDL_SCANCODE_PAUSE && (modifiers & KMOD_CTRL) == 0;
+}
+
+bool isModifierKey(SDL_Scancode key) {
+    return (key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI) ||
+           key == SDL_SCANCODE_CAPSLOCK || key == SDL_SCANCODE_NUMLOCKCLEAR ||
+           key == SDL_SCANCODE_SCROLLLOCK || key == SDL_SCANCODE_MODE;
+}
+
 }  // namespace crescent::desktop

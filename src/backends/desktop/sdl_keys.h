@@ -18,4 +18,11 @@ std::optional<platform::KeyEntry> pcKeyEntry(SDL_Scancode key, std::uint16_t mod
 // window and the full screen. Its PC entries are ones the show's keyboard poll drops anyway.
 bool isFullscreenToggle(SDL_Scancode key, std::uint16_t modifiers);
 
+// The Pause key without Ctrl, which holds the show; with Ctrl it is Ctrl+Break, the PC's entry.
+bool isPauseKey(SDL_Scancode key, std::uint16_t modifiers);
+
+// Shift, Ctrl, Alt, the system keys and the locks: keys that only change what others mean, and
+// so, alone, do not end a pause (nor did they on the PC).
+bool isModifierKey(SDL_Scancode key);
+
 }  // namespace crescent::desktop

@@ -8,7 +8,9 @@
 #include "backends/desktop/cpu_scaled_presentation.h"
 #include "backends/desktop/display_connection.h"
 #include "backends/desktop/gpu_scaled_presentation.h"
+#include "backends/desktop/library_chatter.h"
 #include "backends/desktop/renderer_choice.h"
+#include "backends/desktop/wayland_display.h"
 #include "backends/desktop/window_size.h"
 
 namespace crescent::desktop {
@@ -47,6 +49,27 @@ std::string noDisplayCause() {
     return cause;
 }
 
+// Whether SDL's video system would turn to a Wayland compositor: when chosen, or when no X
+// display is named (SDL tries X first).
+bool mayUseWayland() {
+    const char* driver = environmentValue("SDL_VIDEODRIVER");
+    if (driver != nullptr) return std::strcmp(driver, "wayland") == 0;
+    return environmentValue("DISPLAY") == nullptr;
+}
+
+// The display the mouse pointer is on; the first one where that cannot be told.
+int displayUnderPointer() {
+    SDL_Point pointer{};
+    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) {
+            return display;
+        }
+    }
+    return 0;
+}
+
 // The display's area that windows may take (the screen less panels and docks).
 SDL_Rect usableArea(int display) {
     SDL_Rect area{0, 0, 0, 0};
@@ -65,26 +88,45 @@ bool Window::fail(const char* what) {
 bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette) {
     if (isOpen()) return true;
     watchDisplayConnection();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open the display");
+    silenceWaylandMessages();
+    if (std::string wayland; mayUseWayland() && waylandLacksSeat(wayland)) {
+        failure_ = "cannot open the display: the Wayland display " + wayland +
+                   " has no seat (no keyboard, no pointer)";
+        return false;
+    }
+    bool started = false;
+    {
+        const LibraryChatterMuted quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) return fail("cannot open the display");
     if (drawsNowhere()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         failure_ = "cannot open the display: " + noDisplayCause();
         return false;
     }
-    const SDL_Rect usable = usableArea(0);
-    const WindowSize size = startingWindowSize(usable.w, usable.h);
+    // Opened where the user is looking, as window managers place new windows: on the display
+    // under the pointer. Sized for it without a frame until the frame is known.
+    const int display = displayUnderPointer();
+    const SDL_Rect usable = usableArea(display);
+    const WindowSize size = startingWindowSize({usable.w, usable.h});
     // Made full screen from the start, it still has its window size to go back to.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (start_ == WindowStart::fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("Crescent", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               size.width, size.height, flags);
+    {
+        const LibraryChatterMuted quiet;
+        window_ = SDL_CreateWindow("Crescent", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                   SDL_WINDOWPOS_CENTERED_DISPLAY(display), size.width, size.height,
+                                   flags);
+    }
+    windowedYet_ = start_ != WindowStart::fullscreen;
     if (window_ == nullptr) return fail("cannot open a window on the display");
     const RendererChoice choice = chooseRenderer(window_);
     renderer_ = choice.renderer;
     if (renderer_ == nullptr) return fail("cannot draw in the window");
     // After the renderer, which may have made the window anew for its kind of drawing. In full
-    // screen there is no frame to wait for; the window keeps the size fitted without one.
-    if (start_ != WindowStart::fullscreen) fitFrameToScreen(usable, size);
+    // screen there is no frame to wait for: that waits for the first switch to the window.
+    if (windowedYet_) fitFrameToScreen(size);
     if (choice.scaling == Scaling::onTheCpu) {
         presentation_ = std::make_unique<CpuScaledPresentation>(window_, renderer_);
     } else {
@@ -109,7 +151,7 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     return true;
 }
 
-void Window::fitFrameToScreen(const SDL_Rect& usable, const WindowSize& opened) {
+void Window::fitFrameToScreen(const WindowSize& opened) {
     // The frame the window manager adds is known soon after the window is shown, once its
     // events have come; without a window manager there is none.
     int top = 0;
@@ -123,9 +165,11 @@ void Window::fitFrameToScreen(const SDL_Rect& usable, const WindowSize& opened) 
         if (clock_.nanoseconds() >= end) return;
         SDL_Delay(5);
     }
+    // The display the window is on now: the window manager may have placed it elsewhere.
+    const SDL_Rect usable = usableArea(std::max(0, SDL_GetWindowDisplayIndex(window_)));
     const int width = usable.w - left - right;
     const int height = usable.h - top - bottom;
-    const WindowSize fitted = startingWindowSize(width, height);
+    const WindowSize fitted = startingWindowSize({usable.w, usable.h, left + right, top + bottom});
     if (fitted == opened) return;
     SDL_SetWindowSize(window_, fitted.width, fitted.height);
     SDL_SetWindowPosition(window_, usable.x + left + (width - fitted.width) / 2,
@@ -191,7 +235,18 @@ void Window::toggleFullscreen() {
     if (!isOpen()) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Started in full screen, the window has never had a frame to fit: the first time it is a
+    // window it gets the size and place a start in a window would have given it. Later, it
+    // goes back to the size it had.
+    if (full && !windowedYet_) {
+        windowedYet_ = true;
+        fitFrameToScreen({});
+    }
     redraw();
+}
+
+void Window::showPaused(bool paused) {
+    if (isOpen()) SDL_SetWindowTitle(window_, paused ? "Crescent (paused)" : "Crescent");
 }
 
 }  // namespace crescent::desktop

@@ -34,7 +34,7 @@ public:
     // in full screen when it was made with `WindowStart::fullscreen`.
     // Returns false, with the cause in `failure()`, when there is no display to open it on:
     // also when SDL finds none and falls back to a driver that draws nowhere, unless the user
-    // chose that driver. Opens at 960x720, or smaller where that would not fit the screen.
+    // chose that driver. Opens at the starting size for the screen (see startingWindowSize).
     bool open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette);
     void close();
     bool isOpen() const { return window_ != nullptr; }
@@ -53,12 +53,15 @@ public:
     std::int64_t nextPresentation() const;
 
     void toggleFullscreen();
+    // The title says whether the show is held by the Pause key.
+    void showPaused(bool paused);
 
 private:
     bool fail(const char* what);
-    // Once the window manager has framed the window opened at `opened`, makes it smaller where
-    // the frame would not fit in `usable`, the display's usable area, and centres it there.
-    void fitFrameToScreen(const SDL_Rect& usable, const WindowSize& opened);
+    // Once the window manager has framed the window, now at `opened`, gives it the starting
+    // size for its display with that frame (see startingWindowSize) and centres it there,
+    // unless it has that size already.
+    void fitFrameToScreen(const WindowSize& opened);
     void draw();
 
     const WallClock& clock_;
@@ -72,6 +75,8 @@ private:
     PictureChanges changes_;
     bool changed_ = false;
     bool redraw_ = false;
+    // Whether the window has been shown as a window, framed, rather than in full screen only.
+    bool windowedYet_ = false;
     std::int64_t refreshInterval_ = 0;  // ns
     std::int64_t nextPresentation_ = 0;
 };

@@ -9,9 +9,20 @@ struct WindowSize {
     friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };
 
-// For a screen whose usable area (the work area less the window's frame) is `width` x
-// `height` pixels: 960x720, three times 320x240, when it fits; otherwise the largest exact 4:3
+// What a screen leaves the window: its usable area (the screen less panels and docks) and the
+// frame the window manager puts around the window, both in pixels (the frame's left and right
+// edges together, and its top and bottom).
+struct ScreenRoom {
+    int usableWidth = 0;
+    int usableHeight = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+};
+
+// The largest whole multiple of 320x240 whose height is at most two thirds of the usable
+// height, and never less than three times (960x720): a picture of a good size on a screen of
+// any density, with room around it. Where that and its frame do not fit, the largest exact 4:3
 // size that does; never less than 320x240, which a smaller screen then shows in part.
-WindowSize startingWindowSize(int width, int height);
+WindowSize startingWindowSize(const ScreenRoom& room);
 
 }  // namespace crescent::desktop

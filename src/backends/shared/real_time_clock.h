@@ -60,6 +60,9 @@ public:
     void hold(HoldReason reason);
     void release(HoldReason reason);
     bool isHeld() const { return holds_ != 0; }
+    bool isHeld(HoldReason reason) const {
+        return (holds_ & static_cast<std::uint8_t>(reason)) != 0;
+    }
 
     // The host's time less the time held: the wall clock the show is paced against.
     std::int64_t wallTime() const;

@@ -1,6 +1,7 @@
 // The capture tool's command line: any list of arguments of any bytes (the input split at its
 // zero bytes). Parsing either refuses with an ArgumentError that names what is wrong, or gives
-// options within the tool's limits; it never throws anything else.
+// options within the tool's limits (or asks for the usage or the version); it never throws
+// anything else.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,8 @@ namespace crescent::fuzzing {
 namespace {
 
 void checkOptions(const capture::CaptureOptions& options) {
+    // --help and --version end the parsing: nothing after them is read.
+    if (options.request != capture::CaptureRequest::run) return;
     const std::string out = options.outDir.string();
     check(!out.empty() && out.rfind("--", 0) != 0, "an output directory, not an option");
     check(options.repetitions >= 1 && options.repetitions <= capture::maxRepetitions,

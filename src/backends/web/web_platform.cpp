@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/colour_widening.h"
-#include "platform/time_units.h"
 #include "backends/web/page_bridge.h"
 #include "backends/web/page_keys.h"
+#include "platform/colour_widening.h"
+#include "platform/time_units.h"
 
 namespace crescent::web {
 
@@ -22,6 +22,12 @@ constexpr std::int64_t yieldInterval = 8'000'000;  // ns
 constexpr std::int64_t longestSleep = 20'000'000;  // ns
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
+// The keys that only change what other keys mean: on their own they resume no paused show.
+bool isShiftOrLock(KeyPosition position) {
+    return position >= KeyPosition::leftControl || position == KeyPosition::capsLock ||
+           position == KeyPosition::numLock || position == KeyPosition::scrollLock;
+}
+
 }  // namespace
 
 WebPlatform::WebPlatform() : clock_(emscripten_get_now()) {}
@@ -33,6 +39,15 @@ std::int64_t WebPlatform::now() const {
 bool WebPlatform::pageKeyDown(std::string_view code, int modifierBits) {
     const std::optional<KeyPosition> position = keyPositionOf(code);
     if (!position || leftToBrowser(*position, modifierBits)) return false;
+    if (paused_) {
+        if (!isShiftOrLock(*position)) pagePaused(false);
+        return true;
+    }
+    // Ctrl+Pause is Ctrl+Break, a key of the show's.
+    if (*position == KeyPosition::pause && (modifierBits & PageModifierBits::control) == 0) {
+        pagePaused(true);
+        return true;
+    }
     if (const std::optional<KeyEntry> entry =
             realtime::pcKeyEntry(*position, keyModifiersOf(modifierBits))) {
         keys_.type(*entry);
@@ -48,10 +63,22 @@ const std::uint8_t* WebPlatform::pageFrame() {
 }
 
 void WebPlatform::pageVisible(bool visible) {
-    if (visible) {
-        clock_.shown(emscripten_get_now());
-    } else {
+    hidden_ = !visible;
+    updateHold();
+}
+
+void WebPlatform::pagePaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    updateHold();
+    crescent_page_paused(paused ? 1 : 0);
+}
+
+void WebPlatform::updateHold() {
+    if (hidden_ || paused_) {
         clock_.hidden(emscripten_get_now());
+    } else {
+        clock_.shown(emscripten_get_now());
     }
 }
 
@@ -115,7 +142,7 @@ void WebPlatform::change(const SpeakerChange& change) {
 void WebPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
     for (;;) {
         const std::int64_t current = now();
-        if (current >= deadline || done()) return;
+        if (current >= deadline || reports().any() || done()) return;
         sleepFor(std::min(deadline - current, longestSleep));
     }
 }

@@ -14,11 +14,11 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/platform.h"
 #include "backends/shared/show_pace.h"
 #include "backends/shared/type_ahead.h"
 #include "backends/web/page_clock.h"
 #include "backends/web/text_screen.h"
+#include "platform/platform.h"
 
 namespace crescent::web {
 
@@ -53,6 +53,12 @@ public:
     // tone starts; the one sounding ends on its own, and the next one sounds whole once the
     // page is seen again.
     void pageVisible(bool visible);
+    // The visitor paused the show, or resumed it: a paused show is held exactly as a hidden
+    // page's is. The Pause key pauses it too, and the next key resumes it and goes no further.
+    void pagePaused(bool paused);
+    // The visitor pressed End: the page's way of closing the show's window, answered by the
+    // show's exit path as soon as the show next looks, whatever keys are waiting.
+    void pageEnd() { endAsked_ = true; }
 
 private:
     bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
@@ -77,14 +83,17 @@ private:
 
     void change(const SpeakerChange& change) override;
 
-    // A page has no signals to stop it and no window to close: nothing is ever reported.
-    Reports reports() const override { return {}; }
+    // A page has no signals to stop it; End is its window's close.
+    Reports reports() const override { return {.windowClosed = endAsked_}; }
 
     // Nanoseconds since the platform was made, on the page's monotonic clock.
     std::int64_t now() const;
     // Sleeps, letting the page run, until `deadline` or until `done` holds.
     void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
     void sleepFor(std::int64_t nanoseconds);
+    // Holds the show's time while the page is hidden or the show paused, and lets it go on
+    // once neither is so.
+    void updateHold();
 
     PageClock clock_;
     std::int64_t lastYield_ = 0;
@@ -98,6 +107,9 @@ private:
     std::array<std::uint32_t, pixelCount> rgba_{};
 
     bool soundRunning_ = false;
+    bool hidden_ = false;
+    bool paused_ = false;
+    bool endAsked_ = false;
 };
 
 }  // namespace crescent::web

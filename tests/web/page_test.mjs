@@ -5,7 +5,11 @@
 //
 // Usage: node --test tests/web/page_test.mjs   (the site is build-web/site, or CRESCENT_SITE)
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -1285,4 +1289,205 @@ test('on a phone held sideways the picture takes nearly the whole height, the ca
     await page.waitForFunction(() => document.getElementById('bar').getBoundingClientRect().top >=
         document.getElementById('screen').getBoundingClientRect().bottom - 0.5);
     assert.deepEqual(problems, []);
+});
+
+// ---- Offline, installable, hosted anywhere. ----
+
+// A server of the test's own for `folder`, closed with the test.
+async function ownServer(t, folder = site) {
+    const own = await startServer(folder);
+    t.after(() => {
+        own.closeAllConnections();
+        own.close();
+    });
+    return { own, address: `http://127.0.0.1:${own.address().port}/` };
+}
+
+// Once the page's service worker controls it, every file of the site is kept.
+const waitForKeptFiles = (page) =>
+    page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+                         { timeout: 20000 });
+
+test('without a network a reload starts the show from the files kept', async (t) => {
+    const { own, address } = await ownServer(t);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    t.after(() => context.close());
+    const { page, problems } = await openShow(t, { context, address });
+    await waitForKeptFiles(page);
+    // No network at all: the browser's emulation, and no server either.
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions',
+                   { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    own.closeAllConnections();
+    own.close();
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    await waitFor(async () => showsSomething(await canvasBytes(page)), 5000, 'the show offline');
+    assert.deepEqual(problems, []);
+});
+
+test('a new build replaces the kept files on the next visit', async (t) => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'crescent-site-'));
+    t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+    fs.cpSync(site, folder, { recursive: true });
+    const { address } = await ownServer(t, folder);
+    const context = await browser.newContext();
+    t.after(() => context.close());
+    const { page, problems } = await openShow(t, { context, address });
+    await waitForKeptFiles(page);
+    // The next build: page.js changed, and the worker's list with it, as the build makes it.
+    const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
+    const before = fs.readFileSync(path.join(folder, 'page.js'));
+    const after = Buffer.concat([before, Buffer.from('// the next build\n')]);
+    fs.writeFileSync(path.join(folder, 'page.js'), after);
+    const worker = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
+    assert.ok(worker.includes(sha256(before)));
+    fs.writeFileSync(path.join(folder, 'sw.js'), worker.replace(sha256(before), sha256(after)));
+    const kept = () => page.evaluate(async () => {
+        const cache = await caches.open('crescent-site');
+        return (await cache.keys()).map((request) => new URL(request.url).pathname +
+                                                      new URL(request.url).search);
+    });
+    assert.ok((await kept()).includes(`/page.js?sha256=${sha256(before)}`));
+    await page.reload();
+    await waitFor(async () => {
+        const files = await kept();
+        return files.includes(`/page.js?sha256=${sha256(after)}`) &&
+            !files.includes(`/page.js?sha256=${sha256(before)}`);
+    }, 20000, 'the new build\'s page.js to be kept in place of the old');
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    assert.ok((await page.evaluate(() => fetch('page.js').then((response) => response.text())))
+        .endsWith('// the next build\n'));
+    assert.deepEqual(problems, []);
+});
+
+test('the page installs as an app: Chromium finds nothing missing, and the manifest names ' +
+     'the show, its moon and its black', async (t) => {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'crescent-profile-'));
+    // An installed app needs a profile of its own: a passing context is never installable.
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+        args: ['--no-sandbox'],
+    });
+    t.after(async () => {
+        await context.close();
+        fs.rmSync(profile, { recursive: true, force: true });
+    });
+    const { page, problems } = await openShow(t, { context });
+    await waitForKeptFiles(page);
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await (await fetch(new URL('crescent.webmanifest', url))).json();
+    assert.deepEqual([manifest.name, manifest.short_name, manifest.display, manifest.theme_color,
+                      manifest.background_color],
+                     ['Crescent: a graphics and sound show', 'Crescent', 'standalone', '#000000',
+                      '#000000']);
+    // Each icon a PNG of the size it says.
+    for (const icon of manifest.icons) {
+        const png = Buffer.from(await (await fetch(new URL(icon.src, url))).arrayBuffer());
+        assert.equal(png.subarray(1, 4).toString(), 'PNG', icon.src);
+        assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+    }
+    assert.deepEqual(problems, []);
+});
+
+// nginx as the test's own user, on a free port, with a configuration of its own around the
+// README's server block (its `listen` and `root` set to the test's), serving the built site.
+async function startNginx(t) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'crescent-nginx-'));
+    const port = await new Promise((resolve) => {
+        const probe = net.createServer().listen(0, '127.0.0.1', () => {
+            const { port: free } = probe.address();
+            probe.close(() => resolve(free));
+        });
+    });
+    const block = fs.readFileSync(path.join(here, '..', '..', 'tools', 'web', 'nginx',
+                                            'crescent.conf'), 'utf8')
+        .replace(/^(\s*)listen .*;$/m, `$1listen 127.0.0.1:${port};`)
+        .replace(/^(\s*)root .*;$/m, `$1root ${path.resolve(site)};`);
+    fs.writeFileSync(path.join(folder, 'crescent.conf'), block);
+    const temporary = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi']
+        .map((kind) => `${kind}_temp_path ${folder}/${kind};`).join('\n    ');
+    fs.writeFileSync(path.join(folder, 'nginx.conf'), `
+# Run as whoever runs the tests; as root, nginx's workers need to be told to stay root.
+${process.getuid?.() === 0 ? 'user root;' : ''}
+worker_processes 1;
+daemon off;
+pid ${folder}/nginx.pid;
+error_log ${folder}/error.log;
+events {}
+http {
+    include /etc/nginx/mime.types;
+    default_type application/octet-stream;
+    access_log ${folder}/access.log;
+    ${temporary}
+    include ${folder}/crescent.conf;
+}
+`);
+    const nginx = spawn('nginx', ['-p', folder, '-c', path.join(folder, 'nginx.conf'),
+                                  '-e', path.join(folder, 'error.log')], { stdio: 'ignore' });
+    t.after(() => {
+        nginx.kill();
+        fs.rmSync(folder, { recursive: true, force: true });
+    });
+    const address = `http://127.0.0.1:${port}/`;
+    await waitFor(async () => {
+        if (nginx.exitCode !== null) {
+            assert.fail(`nginx ended: ${fs.readFileSync(path.join(folder, 'error.log'), 'utf8')}`);
+        }
+        return fetch(address).then((response) => response.ok, () => false);
+    }, 10000, 'nginx to answer');
+    return address;
+}
+
+const nginxPresent = ['/usr/sbin/nginx', '/usr/bin/nginx'].some((file) => fs.existsSync(file));
+
+test('nginx, set up as the README says, serves the page, which runs with no failed request',
+     { skip: nginxPresent ? false : 'nginx is not installed' }, async (t) => {
+    const address = await startNginx(t);
+    const { page, problems } = await openShow(t, { address });
+    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await page.click('#screen');
+    await page.waitForFunction(() => document.body.dataset.sound === 'on');
+    await waitForKeptFiles(page);
+    assert.deepEqual(problems, []);
+});
+
+// Every file of the site, as each server sends it: its type, and validators that let the
+// browser ask again cheaply: the same request with them answered by a 304 and no body.
+const siteTypes = {
+    '': /^text\/html/, 'index.html': /^text\/html/, 'page.js': /javascript/,
+    'crescent.js': /javascript/, 'present.js': /javascript/, 'speaker_worklet.js': /javascript/,
+    'sw.js': /javascript/, 'crescent.wasm': /^application\/wasm$/, 'speaker.wasm': /^application\/wasm$/,
+    'crescent.webmanifest': /^application\/manifest\+json/, 'icon-192.png': /^image\/png$/,
+    'icon-512.png': /^image\/png$/,
+};
+
+test('every file goes with its type and validators, and asking again costs a 304', async (t) => {
+    const servers = [['the local server', url]];
+    if (nginxPresent) servers.push(['nginx', await startNginx(t)]);
+    for (const [server, address] of servers) {
+        for (const [name, type] of Object.entries(siteTypes)) {
+            const what = `${server}: /${name}`;
+            const first = await fetch(new URL(name, address), {
+                headers: { 'Accept-Encoding': 'gzip' },
+            });
+            assert.equal(first.status, 200, what);
+            assert.match(first.headers.get('content-type'), type, what);
+            assert.equal(first.headers.get('cache-control'), 'no-cache', what);
+            const etag = first.headers.get('etag');
+            const modified = first.headers.get('last-modified');
+            assert.ok(etag && modified, `${what}: ETag ${etag}, Last-Modified ${modified}`);
+            await first.arrayBuffer();
+            const again = await fetch(new URL(name, address), {
+                headers: { 'Accept-Encoding': 'gzip', 'If-None-Match': etag,
+                           'If-Modified-Since': modified },
+            });
+            assert.equal(again.status, 304, what);
+            assert.equal((await again.arrayBuffer()).byteLength, 0, what);
+        }
+    }
 });

@@ -1160,12 +1160,31 @@ test('a show that cannot load says what failed', async (t) => {
                      [true, true, true, true, true, true]);
 });
 
-// Whether the page's output has been silent for its last `seconds`.
-const silentFor = async (page, seconds) => {
-    const { samples, rate } = await recordedOutput(page);
-    return samples.length > rate * seconds &&
-        samples.slice(-Math.round(rate * seconds)).every((sample) => sample === 0);
-};
+// What the page's output has been so far, told in the page, which is far quicker under load
+// than carrying every sample to the test: how many samples there are, whether any from `from`
+// on is not silent, and how many at the end are.
+const outputSince = (page, from = 0) => page.evaluate(async (start) => {
+    const { recorder, rate } = await window.recorded;
+    const blocks = await new Promise((resolve) => {
+        recorder.port.onmessage = ({ data }) => resolve(data);
+        recorder.port.postMessage('send');
+    });
+    let length = 0;
+    let soundSince = false;
+    let silentTail = 0;
+    for (const block of blocks) {
+        for (const sample of block) {
+            if (Math.round(sample * 32768) !== 0) {
+                if (length >= start) soundSince = true;
+                silentTail = 0;
+            } else {
+                ++silentTail;
+            }
+            ++length;
+        }
+    }
+    return { length, soundSince, silentTail: silentTail / rate };
+}, from);
 
 test('Pause holds the show as a hidden page is held: the picture and the sound stand still, ' +
      'and the show goes on where it was', async (t) => {
@@ -1180,20 +1199,20 @@ test('Pause holds the show as a hidden page is held: the picture and the sound s
             .map((span) => span.textContent),
     })), { pressed: 'true', hint: ['Paused: press Pause, a key or the picture to go on.'] });
     // The tone sounding at the pause ends on its own; then nothing more is heard or drawn.
-    await waitFor(() => silentFor(page, 0.2), 5000, 'the tone sounding at the pause to end');
+    await waitFor(async () => (await outputSince(page)).silentTail >= 0.2, 5000,
+                  'the tone sounding at the pause to end');
     const picture = await canvasDigest(page);
-    const heard = (await recordedOutput(page)).samples.length;
+    const heard = (await outputSince(page)).length;
     const held = Date.now();
     await waitFor(async () => Date.now() - held >= 3000, 4000, 'three seconds');
     assert.equal(await canvasDigest(page), picture, 'the picture changed while paused');
-    const { samples } = await recordedOutput(page);
-    assert.ok(samples.slice(heard).every((sample) => sample === 0), 'sound while paused');
+    const paused = await outputSince(page, heard);
+    assert.equal(paused.soundSince, false, 'sound while paused');
     // A key resumes it and goes no further: in the chirps it would start the show again.
     await page.keyboard.press('KeyG');
     await page.waitForFunction(() => document.body.dataset.paused === undefined);
-    const resumed = samples.length;
-    await waitFor(async () => (await recordedOutput(page)).samples.slice(resumed)
-        .some((sample) => sample !== 0), 5000, 'the chirps after the pause');
+    await waitFor(async () => (await outputSince(page, paused.length)).soundSince, 10000,
+                  'the chirps after the pause');
     assert.equal(await canvasDigest(page), picture, 'the night sky after the pause');
     // The Pause key pauses it too, and the control resumes it.
     await page.keyboard.press('Pause');

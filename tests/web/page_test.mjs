@@ -1299,7 +1299,8 @@ test('on a phone held sideways the picture takes nearly the whole height, the ca
     assert.ok(laid.screen.height >= 0.9 * height, JSON.stringify(laid.screen));
     assert.ok(Math.abs(laid.screen.width * 3 - laid.screen.height * 4) <= 4);
     for (const part of [laid.caption, laid.bar, ...laid.buttons]) {
-        assert.ok(part.left >= laid.screen.right - 0.5, `beside the picture: ${JSON.stringify(part)}`);
+        assert.ok(part.left >= laid.screen.right - 0.5,
+                  `beside the picture: ${JSON.stringify(part)}`);
         assert.ok(part.right <= width + 0.5 && part.bottom <= height + 0.5,
                   `on the page: ${JSON.stringify(part)}`);
     }
@@ -1480,7 +1481,8 @@ test('nginx, set up as the README says, serves the page, which runs with no fail
 const siteTypes = {
     '': /^text\/html/, 'index.html': /^text\/html/, 'page.js': /javascript/,
     'crescent.js': /javascript/, 'present.js': /javascript/, 'speaker_worklet.js': /javascript/,
-    'sw.js': /javascript/, 'crescent.wasm': /^application\/wasm$/, 'speaker.wasm': /^application\/wasm$/,
+    'sw.js': /javascript/, 'crescent.wasm': /^application\/wasm$/,
+    'speaker.wasm': /^application\/wasm$/,
     'crescent.webmanifest': /^application\/manifest\+json/, 'icon-192.png': /^image\/png$/,
     'icon-512.png': /^image\/png$/,
 };

@@ -87,7 +87,10 @@
             height: `${height / ratio}px`,
         });
         if (beside) {
-            const side = { left: `${width / ratio}px`, width: `${window.innerWidth - width / ratio}px` };
+            const side = {
+                left: `${width / ratio}px`,
+                width: `${window.innerWidth - width / ratio}px`,
+            };
             Object.assign(caption.style, side, { top: '0px' });
             Object.assign(bar.style, side, { top: `${caption.offsetHeight}px` });
         } else {
@@ -412,17 +415,16 @@
     // The show's module, fetched once for every start; the page tells how much of it has come,
     // against its size, which the build wrote into the page.
     let moduleBinary = null;
+    const unfetched = 'the show\'s module, crescent.wasm, could not be fetched';
     const fetchModule = async () => {
         if (moduleBinary !== null) return moduleBinary;
         let response;
         try {
             response = await fetch('crescent.wasm');
         } catch (error) {
-            throw new Error(`the show's module, crescent.wasm, could not be fetched: ${error.message}`);
+            throw new Error(`${unfetched}: ${error.message}`);
         }
-        if (!response.ok) {
-            throw new Error(`the show's module, crescent.wasm, could not be fetched: HTTP ${response.status}`);
-        }
+        if (!response.ok) throw new Error(`${unfetched}: HTTP ${response.status}`);
         const size = Number(body.dataset.moduleBytes) || 0;
         const parts = [];
         let received = 0;

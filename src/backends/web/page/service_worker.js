@@ -10,7 +10,8 @@ const siteFiles = {};
 const cacheName = 'crescent-site';
 const scope = self.registration.scope;
 
-// Where a file's content is kept: its name and its hash, so that two builds never mix.
+// Where a file's content is kept: its name and its hash, so that no build's file is ever taken
+// for another's.
 const keyOf = (name) => `${scope}${name}?sha256=${siteFiles[name]}`;
 
 // The site file a request asks for, or nothing; the folder itself is index.html.

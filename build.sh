@@ -4,17 +4,23 @@
 #   ./build.sh test    build and run every test
 #   ./build.sh bench   build and run the benchmarks
 #   ./build.sh web     build the browser version into build-web/site
-#   ./build.sh serve   build the browser version and serve it on http://127.0.0.1:8080/
+#   ./build.sh serve [PORT]   build the browser version and serve it on http://127.0.0.1:PORT/
+#                      (8080 unless PORT is given)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 what=${1:-run}
 shift $(($# > 0 ? 1 : 0))
 case "$what" in run | test | bench | web | serve) ;; *)
-    echo "usage: ./build.sh run [ARGS]|test|bench|web|serve" >&2
+    echo "usage: ./build.sh run [ARGS] | test | bench | web | serve [PORT]" >&2
     exit 2
     ;;
 esac
+port=${1:-8080}
+if [ "$what" = serve ] && ! [[ "$port" =~ ^[0-9]+$ && "$port" -ge 1 && "$port" -le 65535 ]]; then
+    echo "./build.sh serve: PORT must be a number from 1 to 65535, not '$port'" >&2
+    exit 2
+fi
 
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libwayland-dev libpng-dev libgtest-dev
     libbenchmark-dev libavformat-dev libavcodec-dev libavutil-dev)
@@ -33,6 +39,8 @@ test)
     # What checks the installed files and the Debian package.
     packages+=(desktop-file-utils appstream man-db file lintian)
     packages+=("${web_packages[@]}" chromium)
+    # The page is also tested as served by nginx.
+    packages+=(nginx)
     ;;
 web | serve) packages=(cmake make "${web_packages[@]}") ;;
 # bench/process_figures.sh runs the program on its own X display beside FFmpeg's player.
@@ -79,7 +87,7 @@ web)
     ;;
 serve)
     build_web OFF
-    exec node tools/web/serve.mjs build-web/site 8080
+    exec node tools/web/serve.mjs build-web/site "$port"
     ;;
 esac
 

@@ -26,6 +26,10 @@ export default [
         languageOptions: { sourceType: 'script', globals: globals.worker },
     },
     {
+        files: ['src/backends/web/page/service_worker.js'],
+        languageOptions: { sourceType: 'script', globals: globals.serviceworker },
+    },
+    {
         files: ['src/backends/web/page/speaker_worklet.js'],
         languageOptions: { sourceType: 'script', globals: globals.audioWorklet },
     },

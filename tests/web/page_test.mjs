@@ -5,7 +5,11 @@
 //
 // Usage: node --test tests/web/page_test.mjs   (the site is build-web/site, or CRESCENT_SITE)
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -47,12 +51,14 @@ after(async () => {
 
 // A fresh page with the show running, and every console error, console warning, page error
 // and failed request it reports. `device` holds the context's deviceScaleFactor, hasTouch and
-// isMobile; `initScript` is a script or a list of them, run before the page's own.
+// isMobile; `initScript` is a script or a list of them, run before the page's own; `address`
+// is where the page is (the tests' own server unless it says otherwise), and `context` a
+// browser context of the test's own to open it in.
 async function openShow(t, options = {}) {
-    const { using = browser, viewport = { width: 1280, height: 720 }, device = {}, initScript } =
-        options;
-    const context = await using.newContext({ viewport, ...device });
-    t.after(() => context.close());
+    const { using = browser, viewport = { width: 1280, height: 720 }, device = {}, initScript,
+            address = url } = options;
+    const context = options.context ?? await using.newContext({ viewport, ...device });
+    if (!options.context) t.after(() => context.close());
     for (const script of [initScript ?? []].flat()) await context.addInitScript(script);
     // The canvas's bytes, read from a copy: Chromium warns of a canvas read back again and
     // again that was not made for it.
@@ -74,7 +80,9 @@ async function openShow(t, options = {}) {
     page.on('response', (response) => {
         if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`);
     });
-    await page.goto(url);
+    page.on('requestfailed', (request) =>
+        problems.push(`failed: ${request.url()} (${request.failure()?.errorText})`));
+    await page.goto(address);
     await page.waitForFunction(() => document.body.dataset.state === 'running');
     return { page, problems };
 }
@@ -175,13 +183,15 @@ test('the page loads at once, small, explains itself, and warns of nothing', asy
     await page.waitForFunction(() => document.body.dataset.sound === 'on');
     await page.waitForTimeout(1000);
     assert.deepEqual(problems, []);
-    const files =
-        ['index.html', 'page.js', 'page.css', 'present.js', 'crescent.js', 'crescent.wasm',
-         'speaker_worklet.js', 'speaker.wasm'];
+    // Every file of the site, the app's icons and the offline worker included.
+    const files = fs.readdirSync(site);
+    for (const file of ['index.html', 'page.js', 'crescent.js', 'crescent.wasm', 'sw.js']) {
+        assert.ok(files.includes(file), `${file} in the site`);
+    }
     const gzipped = files.reduce(
         (total, file) => total + zlib.gzipSync(fs.readFileSync(path.join(site, file))).length, 0);
     t.diagnostic(`running ${running} ms after the request; ${gzipped} bytes gzipped`);
-    assert.ok(gzipped < 200 * 1024, `the page weighs ${gzipped} bytes gzipped`);
+    assert.ok(gzipped < 100 * 1024, `the page weighs ${gzipped} bytes gzipped`);
 
     const head = await page.evaluate(() => ({
         title: document.title,
@@ -196,7 +206,7 @@ test('the page loads at once, small, explains itself, and warns of nothing', asy
     assert.equal(await page.getByRole('heading', { level: 1 }).textContent(),
                  'Crescent · a self-running graphics and sound show');
     for (const [role, name] of [['application', 'Crescent: the show'], ['button', 'Skip'],
-                                ['button', 'End'], ['button', 'Sound'],
+                                ['button', 'Pause'], ['button', 'End'], ['button', 'Sound'],
                                 ['button', 'Full screen']]) {
         const found = page.getByRole(role, { name, exact: true });
         assert.equal(await found.count(), 1, `${role} "${name}"`);
@@ -341,6 +351,8 @@ test('by keyboard: Alt+Enter switches full screen, Alt+Down reaches the controls
     }
     await page.keyboard.press('Alt+ArrowDown');
     assert.equal(await focus(), 'skip');
+    await page.keyboard.press('Tab');
+    assert.equal(await focus(), 'pause');
     await page.keyboard.press('Tab');
     assert.equal(await focus(), 'end');
     await page.keyboard.press('Enter');
@@ -950,4 +962,553 @@ test('with scripts off, the page says what it needs and offers no controls', asy
                  'Crescent runs in this page with JavaScript and WebAssembly, which this browser ' +
                      'has switched off.');
     assert.equal(await page.locator('#bar').isVisible(), false);
+});
+
+// ---- End, loading, pause, focus, touch in full screen, sideways phones. ----
+
+// Presses Skip `skips` times and then End, all at once, as a hurried visitor would, and
+// measures in the page how long the credit line took to come after End.
+const endAfterSkips = (page, skips) => page.evaluate((count) => new Promise((resolve) => {
+    const textScreen = document.getElementById('text-screen');
+    let pressed = 0;
+    const credited = () => {
+        if (textScreen.textContent.startsWith('Crescent, a graphics and sound show.')) {
+            resolve(performance.now() - pressed);
+            return true;
+        }
+        return false;
+    };
+    new MutationObserver((_, observer) => {
+        if (credited()) observer.disconnect();
+    }).observe(textScreen, { childList: true, characterData: true, subtree: true });
+    for (let i = 0; i < count; ++i) document.getElementById('skip').click();
+    pressed = performance.now();
+    document.getElementById('end').click();
+}), skips);
+
+// Counts the speaker's changes the page hands to its audio thread (arrays on a port).
+const countSpeakerChanges = () => {
+    const post = MessagePort.prototype.postMessage;
+    window.speakerChanges = 0;
+    MessagePort.prototype.postMessage = function postCounted(message, ...rest) {
+        if (Array.isArray(message)) window.speakerChanges += 1;
+        return post.call(this, message, ...rest);
+    };
+};
+
+// The night sky: the bright crescent in the moon's box (red 0, green and blue alike and
+// bright) and, outside the moon's columns and rows, black but for at most 150 stars.
+function showsNightSky(bytes) {
+    let bright = 0;
+    let lit = 0;
+    for (let y = 0; y < 200; ++y) {
+        for (let x = 0; x < 320; ++x) {
+            const at = (y * 320 + x) * 4;
+            const [r, g, b] = [bytes[at], bytes[at + 1], bytes[at + 2]];
+            if (x >= 185 && x <= 280 && y <= 121) {
+                if (r === 0 && g === b && g >= 150) ++bright;
+            } else if (r !== 0 || g !== 0 || b !== 0) {
+                ++lit;
+            }
+        }
+    }
+    return bright >= 1000 && lit <= 150;
+}
+
+const clickSkip = (page) => page.evaluate(() => document.getElementById('skip').click());
+
+// How to bring each scene on, from a fresh show: it returns once the scene has begun.
+const scenes = {
+    'the bars': async (page) => {
+        await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    },
+    'the box wipe': async (page) => {
+        // A key of the visitor's own, which also lets the sound start.
+        await page.keyboard.press('KeyS');
+        await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
+                      'the backdrop');
+        // The Skip that ends the fan starts the wipe.
+        await clickSkip(page);
+    },
+    'the night sky': async (page) => {
+        await scenes['the box wipe'](page);
+        // The mirrored pictures: something on the screen where the backdrop was.
+        await waitFor(async () => {
+            const bytes = await canvasBytes(page);
+            return showsSomething(bytes) && backdropMismatches(bytes).length > 0;
+        }, 10000, 'the mirrored pictures');
+        await clickSkip(page);
+        await waitFor(async () => showsNightSky(await canvasBytes(page)), 10000, 'the night sky');
+    },
+    'the cricket chirps': async (page) => {
+        await scenes['the night sky'](page);
+        await waitFor(() => page.evaluate(() => window.speakerChanges >= 3), 15000, 'the chirps');
+    },
+};
+
+const endCases = [
+    { skips: 0, scene: 'the bars' },
+    { skips: 3, scene: 'the bars' },
+    { skips: 10, scene: 'the bars' },
+    { skips: 0, scene: 'the box wipe' },
+    { skips: 6, scene: 'the box wipe' },
+    { skips: 0, scene: 'the night sky' },
+    { skips: 10, scene: 'the night sky' },
+    { skips: 3, scene: 'the cricket chirps' },
+];
+
+test('End brings the credit line within half a second, whatever the scene and the Skips ' +
+     'before it', async (t) => {
+    for (const { skips, scene } of endCases) {
+        const what = `${skips} Skips, then End in ${scene}`;
+        const { page, problems } = await openShow(t, { initScript: countSpeakerChanges });
+        await scenes[scene](page);
+        const took = await endAfterSkips(page, skips);
+        t.diagnostic(`${what}: the credit line ${took.toFixed(0)} ms after End`);
+        assert.ok(took < 500, `${what}: ${took} ms`);
+        await assertEndedWithCredit(page);
+        assert.deepEqual(problems, [], what);
+    }
+});
+
+test('Escape stays a key of the show: it waits behind the keys typed before it', async (t) => {
+    const { page } = await openShow(t);
+    await scenes['the bars'](page);
+    // The first key skips the bars, the second the fan; Escape ends the show at the next scene
+    // that polls, the mirrored pictures, after the box wipe, which takes more than a second
+    // (161 squares, each shown for a while), and the first picture. A busy machine only makes
+    // that longer.
+    await page.keyboard.press('KeyA');
+    await page.keyboard.press('KeyB');
+    const pressed = Date.now();
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', null,
+                               { timeout: 20000 });
+    const took = Date.now() - pressed;
+    t.diagnostic(`the credit line ${took} ms after Escape`);
+    assert.ok(took >= 1000, `Escape ended the show after ${took} ms`);
+    await assertEndedWithCredit(page);
+});
+
+test('on slow 3G the picture\'s place says at once that the show is loading, with its ' +
+     'progress, and no control works before the show runs', async (t) => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    t.after(() => context.close());
+    // What the page showed as it loaded: the first paint, whether the loading note was there
+    // and visible then, every figure it gave, and any control enabled before the show ran. The
+    // script runs as the document is made, when its first bytes have come: the network's
+    // emulated latency holds back the body, which the navigation's timing does not count.
+    await context.addInitScript(() => {
+        const seen = { firstByte: performance.now(), figures: [], enabledEarly: [] };
+        window.loadingSeen = seen;
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) {
+                if (entry.name !== 'first-contentful-paint') continue;
+                const note = document.getElementById('loading');
+                const box = note?.getBoundingClientRect();
+                seen.firstPaint = entry.startTime;
+                seen.noteAtFirstPaint = note !== null && box.width > 0 && box.height > 0 &&
+                    box.bottom <= innerHeight && getComputedStyle(note).visibility === 'visible' &&
+                    note.textContent.startsWith('Loading the show');
+            }
+        }).observe({ type: 'paint', buffered: true });
+        new MutationObserver(() => {
+            const text = document.getElementById('loading-text')?.textContent;
+            if (text && !seen.figures.includes(text)) seen.figures.push(text);
+            if (document.body?.dataset.state === 'running') return;
+            for (const button of document.querySelectorAll('#controls button')) {
+                if (!button.disabled) seen.enabledEarly.push(button.id);
+            }
+        }).observe(document, { subtree: true, childList: true, characterData: true,
+                               attributes: true });
+    });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+        offline: false, latency: 2000, downloadThroughput: 50 * 1024, uploadThroughput: 50 * 1024,
+    });
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.state === 'running', null,
+                               { timeout: 60000 });
+    const seen = await page.evaluate(() => ({ ...window.loadingSeen, running: performance.now() }));
+    t.diagnostic(`first byte at ${seen.firstByte.toFixed(0)} ms, first paint at ` +
+                 `${seen.firstPaint?.toFixed(0)} ms, running at ${seen.running.toFixed(0)} ms; ` +
+                 `figures: ${seen.figures.join(' | ')}`);
+    assert.ok(seen.firstPaint - seen.firstByte < 1000, JSON.stringify(seen));
+    assert.equal(seen.noteAtFirstPaint, true, JSON.stringify(seen));
+    assert.ok(seen.figures.some((figure) => /^Loading the show… \d+ %$/.test(figure)),
+              JSON.stringify(seen.figures));
+    assert.deepEqual(seen.enabledEarly, []);
+    // Running, the controls work and the note has gone.
+    assert.equal(await page.locator('#skip').isEnabled(), true);
+    assert.equal(await page.locator('#loading').isVisible(), false);
+});
+
+test('a show that cannot load says what failed', async (t) => {
+    const context = await browser.newContext();
+    t.after(() => context.close());
+    const page = await context.newPage();
+    await page.route('**/crescent.wasm', (route) => route.fulfill({ status: 404, body: '' }));
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.state === 'failed');
+    assert.equal(await page.locator('#loading').innerText(),
+                 'Crescent could not start: the show\'s module, crescent.wasm, could not be ' +
+                     'fetched: HTTP 404');
+    assert.deepEqual(await page.evaluate(() => Array.from(
+        document.querySelectorAll('#controls button'), (button) => button.disabled)),
+                     [true, true, true, true, true, true]);
+});
+
+// What the page's output has been so far, told in the page, which is far quicker under load
+// than carrying every sample to the test: how many samples there are, whether any from `from`
+// on is not silent, and how many at the end are.
+const outputSince = (page, from = 0) => page.evaluate(async (start) => {
+    const { recorder, rate } = await window.recorded;
+    const blocks = await new Promise((resolve) => {
+        recorder.port.onmessage = ({ data }) => resolve(data);
+        recorder.port.postMessage('send');
+    });
+    let length = 0;
+    let soundSince = false;
+    let silentTail = 0;
+    for (const block of blocks) {
+        for (const sample of block) {
+            if (Math.round(sample * 32768) !== 0) {
+                if (length >= start) soundSince = true;
+                silentTail = 0;
+            } else {
+                ++silentTail;
+            }
+            ++length;
+        }
+    }
+    return { length, soundSince, silentTail: silentTail / rate };
+}, from);
+
+test('Pause holds the show as a hidden page is held: the picture and the sound stand still, ' +
+     'and the show goes on where it was', async (t) => {
+    const { page, problems } = await openShow(t, { initScript: recordOutput });
+    await skipToTheChirps(page);
+    await page.click('#pause');
+    await page.waitForFunction(() => document.body.dataset.paused !== undefined);
+    assert.deepEqual(await page.evaluate(() => ({
+        pressed: document.getElementById('pause').getAttribute('aria-pressed'),
+        hint: Array.from(document.querySelectorAll('#sound-hint > span'))
+            .filter((span) => getComputedStyle(span).visibility === 'visible')
+            .map((span) => span.textContent),
+    })), { pressed: 'true', hint: ['Paused: press Pause, a key or the picture to go on.'] });
+    // The tone sounding at the pause ends on its own; then nothing more is heard or drawn.
+    await waitFor(async () => (await outputSince(page)).silentTail >= 0.2, 5000,
+                  'the tone sounding at the pause to end');
+    const picture = await canvasDigest(page);
+    const heard = (await outputSince(page)).length;
+    const held = Date.now();
+    await waitFor(async () => Date.now() - held >= 3000, 4000, 'three seconds');
+    assert.equal(await canvasDigest(page), picture, 'the picture changed while paused');
+    const paused = await outputSince(page, heard);
+    assert.equal(paused.soundSince, false, 'sound while paused');
+    // A key resumes it and goes no further: in the chirps it would start the show again.
+    await page.keyboard.press('KeyG');
+    await page.waitForFunction(() => document.body.dataset.paused === undefined);
+    await waitFor(async () => (await outputSince(page, paused.length)).soundSince, 10000,
+                  'the chirps after the pause');
+    assert.equal(await canvasDigest(page), picture, 'the night sky after the pause');
+    // The Pause key pauses it too, and the control resumes it.
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => document.body.dataset.paused !== undefined);
+    await page.click('#pause');
+    await page.waitForFunction(() => document.body.dataset.paused === undefined);
+    assert.equal(await page.evaluate(() => document.getElementById('pause')
+        .getAttribute('aria-pressed')), 'false');
+    assert.deepEqual(problems, []);
+});
+
+// How the focus reaches an element, and which element that is: it must show a ring.
+const focusCases = [
+    { action: 'the page opens', keys: [], focused: 'screen' },
+    { action: 'Alt+Down', keys: ['Alt+ArrowDown'], focused: 'skip' },
+    { action: 'Alt+Down, Tab', keys: ['Alt+ArrowDown', 'Tab'], focused: 'pause' },
+    { action: 'Alt+Down, Alt+Up', keys: ['Alt+ArrowDown', 'Alt+ArrowUp'], focused: 'screen' },
+    { action: 'Tab from the body', blur: true, keys: ['Tab'], focused: 'skip' },
+    { action: 'Shift+Tab from the body', blur: true, keys: ['Shift+Tab'], focused: 'fullscreen' },
+];
+
+test('the focus, wherever the keyboard takes it, shows a ring', async (t) => {
+    const { page } = await openShow(t);
+    for (const { action, blur, keys, focused } of focusCases) {
+        await page.evaluate(() => document.getElementById('screen').focus());
+        if (blur) await page.evaluate(() => document.activeElement.blur());
+        for (const key of keys) await page.keyboard.press(key);
+        const ring = await page.evaluate(() => {
+            const element = document.activeElement;
+            const style = getComputedStyle(element);
+            return { id: element.id, visible: element.matches(':focus-visible'),
+                     outline: `${style.outlineStyle} ${style.outlineWidth}` };
+        });
+        assert.equal(ring.id, focused, action);
+        assert.equal(ring.visible, true, action);
+        assert.notEqual(ring.outline.split(' ')[0], 'none', `${action}: ${ring.outline}`);
+        assert.ok(parseFloat(ring.outline.split(' ')[1]) >= 2, `${action}: ${ring.outline}`);
+    }
+});
+
+test('on a touch screen in full screen the bar goes after three seconds at rest, and a tap ' +
+     'at its place brings it back without counting as a key', async (t) => {
+    const { page, problems } = await openShow(t, {
+        viewport: { width: 390, height: 844 },
+        device: { deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+    });
+    // Paused, so that a tap that reached the show would be seen: it would resume it.
+    await page.tap('#pause');
+    await page.waitForFunction(() => document.body.dataset.paused !== undefined);
+    await page.tap('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    const rested = Date.now();
+    const opacity = () =>
+        page.evaluate(() => Number(getComputedStyle(document.getElementById('bar')).opacity));
+    await waitFor(async () => (await opacity()) === 0, 10000, 'the bar to go');
+    const after = Date.now() - rested;
+    t.diagnostic(`the bar went ${after} ms after the last tap`);
+    assert.ok(after >= 2900, `the bar went after ${after} ms`);
+    const box = await page.locator('#bar').boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await waitFor(async () => (await opacity()) === 1, 3000, 'the bar to come back');
+    assert.notEqual(await page.evaluate(() => document.body.dataset.paused), undefined,
+                    'the tap at the bar\'s place reached the show');
+    assert.deepEqual(problems, []);
+});
+
+test('on a phone held sideways the picture takes nearly the whole height, the caption and the ' +
+     'bar beside it', async (t) => {
+    const { page, problems } = await openShow(t, {
+        viewport: { width: 844, height: 390 },
+        device: { deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+    });
+    const laid = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+        return {
+            screen: box('screen'), caption: box('caption'), bar: box('bar'),
+            buttons: Array.from(document.querySelectorAll('#controls button'))
+                .filter((button) => button.offsetParent !== null)
+                .map((button) => button.getBoundingClientRect().toJSON()),
+            room: [innerWidth, innerHeight],
+        };
+    });
+    const [width, height] = laid.room;
+    assert.ok(laid.screen.height >= 0.9 * height, JSON.stringify(laid.screen));
+    assert.ok(Math.abs(laid.screen.width * 3 - laid.screen.height * 4) <= 4);
+    for (const part of [laid.caption, laid.bar, ...laid.buttons]) {
+        assert.ok(part.left >= laid.screen.right - 0.5,
+                  `beside the picture: ${JSON.stringify(part)}`);
+        assert.ok(part.right <= width + 0.5 && part.bottom <= height + 0.5,
+                  `on the page: ${JSON.stringify(part)}`);
+    }
+    // Held upright again, the caption and the bar are above and under it.
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.waitForFunction(() => document.getElementById('bar').getBoundingClientRect().top >=
+        document.getElementById('screen').getBoundingClientRect().bottom - 0.5);
+    assert.deepEqual(problems, []);
+});
+
+// ---- Offline, installable, hosted anywhere. ----
+
+// A server of the test's own for `folder`, closed with the test.
+async function ownServer(t, folder = site) {
+    const own = await startServer(folder);
+    t.after(() => {
+        own.closeAllConnections();
+        own.close();
+    });
+    return { own, address: `http://127.0.0.1:${own.address().port}/` };
+}
+
+// Once the page's service worker controls it, every file of the site is kept.
+const waitForKeptFiles = (page) =>
+    page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+                         { timeout: 20000 });
+
+test('without a network a reload starts the show from the files kept', async (t) => {
+    const { own, address } = await ownServer(t);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    t.after(() => context.close());
+    const { page, problems } = await openShow(t, { context, address });
+    await waitForKeptFiles(page);
+    // No network at all: the browser's emulation, and no server either.
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions',
+                   { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    own.closeAllConnections();
+    own.close();
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    await waitFor(async () => showsSomething(await canvasBytes(page)), 5000, 'the show offline');
+    assert.deepEqual(problems, []);
+});
+
+test('a new build replaces the kept files on the next visit', async (t) => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'crescent-site-'));
+    t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+    fs.cpSync(site, folder, { recursive: true });
+    const { address } = await ownServer(t, folder);
+    const context = await browser.newContext();
+    t.after(() => context.close());
+    const { page, problems } = await openShow(t, { context, address });
+    await waitForKeptFiles(page);
+    // The next build: page.js changed, and the worker's list with it, as the build makes it.
+    const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
+    const before = fs.readFileSync(path.join(folder, 'page.js'));
+    const after = Buffer.concat([before, Buffer.from('// the next build\n')]);
+    fs.writeFileSync(path.join(folder, 'page.js'), after);
+    const worker = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
+    assert.ok(worker.includes(sha256(before)));
+    fs.writeFileSync(path.join(folder, 'sw.js'), worker.replace(sha256(before), sha256(after)));
+    const kept = () => page.evaluate(async () => {
+        const cache = await caches.open('crescent-site');
+        return (await cache.keys()).map((request) => new URL(request.url).pathname +
+                                                      new URL(request.url).search);
+    });
+    assert.ok((await kept()).includes(`/page.js?sha256=${sha256(before)}`));
+    await page.reload();
+    await waitFor(async () => {
+        const files = await kept();
+        return files.includes(`/page.js?sha256=${sha256(after)}`) &&
+            !files.includes(`/page.js?sha256=${sha256(before)}`);
+    }, 20000, 'the new build\'s page.js to be kept in place of the old');
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    assert.ok((await page.evaluate(() => fetch('page.js').then((response) => response.text())))
+        .endsWith('// the next build\n'));
+    assert.deepEqual(problems, []);
+});
+
+test('the page installs as an app: Chromium finds nothing missing, and the manifest names ' +
+     'the show, its moon and its black', async (t) => {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'crescent-profile-'));
+    // An installed app needs a profile of its own: a passing context is never installable.
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+        args: ['--no-sandbox'],
+    });
+    t.after(async () => {
+        await context.close();
+        fs.rmSync(profile, { recursive: true, force: true });
+    });
+    const { page, problems } = await openShow(t, { context });
+    await waitForKeptFiles(page);
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await (await fetch(new URL('crescent.webmanifest', url))).json();
+    assert.deepEqual([manifest.name, manifest.short_name, manifest.display, manifest.theme_color,
+                      manifest.background_color],
+                     ['Crescent: a graphics and sound show', 'Crescent', 'standalone', '#000000',
+                      '#000000']);
+    // Each icon a PNG of the size it says.
+    for (const icon of manifest.icons) {
+        const png = Buffer.from(await (await fetch(new URL(icon.src, url))).arrayBuffer());
+        assert.equal(png.subarray(1, 4).toString(), 'PNG', icon.src);
+        assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+    }
+    assert.deepEqual(problems, []);
+});
+
+// nginx as the test's own user, on a free port, with a configuration of its own around the
+// README's server block (its `listen` and `root` set to the test's), serving the built site.
+async function startNginx(t) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'crescent-nginx-'));
+    const port = await new Promise((resolve) => {
+        const probe = net.createServer().listen(0, '127.0.0.1', () => {
+            const { port: free } = probe.address();
+            probe.close(() => resolve(free));
+        });
+    });
+    const block = fs.readFileSync(path.join(here, '..', '..', 'tools', 'web', 'nginx',
+                                            'crescent.conf'), 'utf8')
+        .replace(/^(\s*)listen .*;$/m, `$1listen 127.0.0.1:${port};`)
+        .replace(/^(\s*)root .*;$/m, `$1root ${path.resolve(site)};`);
+    fs.writeFileSync(path.join(folder, 'crescent.conf'), block);
+    const temporary = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi']
+        .map((kind) => `${kind}_temp_path ${folder}/${kind};`).join('\n    ');
+    fs.writeFileSync(path.join(folder, 'nginx.conf'), `
+# Run as whoever runs the tests; as root, nginx's workers need to be told to stay root.
+${process.getuid?.() === 0 ? 'user root;' : ''}
+worker_processes 1;
+daemon off;
+pid ${folder}/nginx.pid;
+error_log ${folder}/error.log;
+events {}
+http {
+    include /etc/nginx/mime.types;
+    default_type application/octet-stream;
+    access_log ${folder}/access.log;
+    ${temporary}
+    include ${folder}/crescent.conf;
+}
+`);
+    const nginx = spawn('nginx', ['-p', folder, '-c', path.join(folder, 'nginx.conf'),
+                                  '-e', path.join(folder, 'error.log')], { stdio: 'ignore' });
+    t.after(() => {
+        nginx.kill();
+        fs.rmSync(folder, { recursive: true, force: true });
+    });
+    const address = `http://127.0.0.1:${port}/`;
+    await waitFor(async () => {
+        if (nginx.exitCode !== null) {
+            assert.fail(`nginx ended: ${fs.readFileSync(path.join(folder, 'error.log'), 'utf8')}`);
+        }
+        return fetch(address).then((response) => response.ok, () => false);
+    }, 10000, 'nginx to answer');
+    return address;
+}
+
+const nginxPresent = ['/usr/sbin/nginx', '/usr/bin/nginx'].some((file) => fs.existsSync(file));
+
+test('nginx, set up as the README says, serves the page, which runs with no failed request',
+     { skip: nginxPresent ? false : 'nginx is not installed' }, async (t) => {
+    const address = await startNginx(t);
+    const { page, problems } = await openShow(t, { address });
+    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await page.click('#screen');
+    await page.waitForFunction(() => document.body.dataset.sound === 'on');
+    await waitForKeptFiles(page);
+    assert.deepEqual(problems, []);
+});
+
+// Every file of the site, as each server sends it: its type, and validators that let the
+// browser ask again cheaply: the same request with them answered by a 304 and no body.
+const siteTypes = {
+    '': /^text\/html/, 'index.html': /^text\/html/, 'page.js': /javascript/,
+    'crescent.js': /javascript/, 'present.js': /javascript/, 'speaker_worklet.js': /javascript/,
+    'sw.js': /javascript/, 'crescent.wasm': /^application\/wasm$/,
+    'speaker.wasm': /^application\/wasm$/,
+    'crescent.webmanifest': /^application\/manifest\+json/, 'icon-192.png': /^image\/png$/,
+    'icon-512.png': /^image\/png$/,
+};
+
+test('every file goes with its type and validators, and asking again costs a 304', async (t) => {
+    const servers = [['the local server', url]];
+    if (nginxPresent) servers.push(['nginx', await startNginx(t)]);
+    for (const [server, address] of servers) {
+        for (const [name, type] of Object.entries(siteTypes)) {
+            const what = `${server}: /${name}`;
+            const first = await fetch(new URL(name, address), {
+                headers: { 'Accept-Encoding': 'gzip' },
+            });
+            assert.equal(first.status, 200, what);
+            assert.match(first.headers.get('content-type'), type, what);
+            assert.equal(first.headers.get('cache-control'), 'no-cache', what);
+            const etag = first.headers.get('etag');
+            const modified = first.headers.get('last-modified');
+            assert.ok(etag && modified, `${what}: ETag ${etag}, Last-Modified ${modified}`);
+            await first.arrayBuffer();
+            const again = await fetch(new URL(name, address), {
+                headers: { 'Accept-Encoding': 'gzip', 'If-None-Match': etag,
+                           'If-Modified-Since': modified },
+            });
+            assert.equal(again.status, 304, what);
+            assert.equal((await again.arrayBuffer()).byteLength, 0, what);
+        }
+    }
 });

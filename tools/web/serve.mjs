@@ -1,5 +1,6 @@
 // Serves the browser version's site folder on this machine only, for a person to open or for
 // the page's tests. Usage: node tools/web/serve.mjs [SITE_FOLDER] [PORT]
+import crypto from 'node:crypto';
 import fs from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
@@ -11,10 +12,14 @@ const types = {
     '.js': 'text/javascript; charset=utf-8',
     '.css': 'text/css; charset=utf-8',
     '.wasm': 'application/wasm',
+    '.webmanifest': 'application/manifest+json',
+    '.png': 'image/png',
 };
 
 // Starts serving `site` on 127.0.0.1:`port` (0: any free port). Only the site's own files of
-// the kinds above are served, by GET or HEAD; they go gzipped to a browser that takes it.
+// the kinds above are served, by GET or HEAD; they go gzipped to a browser that takes it. Each
+// goes with a hash of its content as its ETag and its time as Last-Modified, to be checked
+// again on every visit (no-cache): a file the browser already has costs a 304 and no body.
 // Resolves to the server once it listens.
 export async function startServer(site, port = 0) {
     const root = path.resolve(site);
@@ -42,17 +47,32 @@ export async function startServer(site, port = 0) {
             return;
         }
         let body;
+        let modified;
         try {
-            body = await fs.readFile(file);
+            [body, { mtime: modified }] = await Promise.all([fs.readFile(file), fs.stat(file)]);
         } catch {
             reply(404, {}, 'not found\n');
             return;
         }
-        if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
-            reply(200, { 'Content-Type': type, 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' },
+        const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] ?? '');
+        const hash = crypto.createHash('sha256').update(body).digest('base64url').slice(0, 27);
+        const validators = {
+            ETag: `"${hash}${gzip ? '-gzip' : ''}"`,
+            'Last-Modified': modified.toUTCString(),
+            Vary: 'Accept-Encoding',
+        };
+        const asked = request.headers['if-none-match'];
+        const unchanged = asked !== undefined
+            ? asked.split(',').some((tag) => tag.trim().replace(/^W\//, '') === validators.ETag)
+            : Date.parse(request.headers['if-modified-since'] ?? '') >=
+                Math.floor(modified.getTime() / 1000) * 1000;
+        if (unchanged) {
+            reply(304, validators);
+        } else if (gzip) {
+            reply(200, { 'Content-Type': type, 'Content-Encoding': 'gzip', ...validators },
                   zlib.gzipSync(body));
         } else {
-            reply(200, { 'Content-Type': type }, body);
+            reply(200, { 'Content-Type': type, ...validators }, body);
         }
     });
     await new Promise((resolve, reject) => {

@@ -11,6 +11,8 @@ void crescent_page_close_graphics();
 void crescent_page_show_text(const char* utf8);
 // The tone engine's speaker change (see platform::SpeakerChange), for the page's audio thread.
 void crescent_page_speaker_change(double period, int divisor, int periods);
+// The show was paused (1) or resumed (0), by the page's control or by a key.
+void crescent_page_paused(int paused);
 // The program has ended with `status`: the sound stops and the page says so.
 void crescent_page_ended(int status);
 }

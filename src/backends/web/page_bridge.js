@@ -13,6 +13,9 @@ mergeInto(LibraryManager.library, {
     crescent_page_speaker_change: function (period, divisor, periods) {
         Module.page.speakerChange(period, divisor, periods);
     },
+    crescent_page_paused: function (paused) {
+        Module.page.paused(paused !== 0);
+    },
     crescent_page_ended: function (status) {
         Module.page.ended(status);
     },

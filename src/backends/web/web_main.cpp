@@ -47,6 +47,14 @@ EMSCRIPTEN_KEEPALIVE void crescent_visible(int visible) {
     page.pageVisible(visible != 0);
 }
 
+EMSCRIPTEN_KEEPALIVE void crescent_pause(int paused) {
+    page.pagePaused(paused != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void crescent_end() {
+    page.pageEnd();
+}
+
 }  // extern "C"
 
 int main() {

@@ -19,6 +19,12 @@ constexpr std::int64_t yieldInterval = 8'000'000;  // ns
 // A long wait is slept in steps of at most this, so that what it waits for is seen promptly.
 constexpr std::int64_t longestSleep = 20'000'000;  // ns
 
+// The keys that only change what other keys mean: on their own they resume no paused show.
+bool isShiftOrLock(KeyPosition position) {
+    return position >= KeyPosition::leftControl || position == KeyPosition::capsLock ||
+           position == KeyPosition::numLock || position == KeyPosition::scrollLock;
+}
+
 }  // namespace
 
 WebPlatform::WebPlatform() : clock_(emscripten_get_now()) {}
@@ -30,6 +36,15 @@ std::int64_t WebPlatform::now() const {
 bool WebPlatform::pageKeyDown(std::string_view code, int modifierBits) {
     const std::optional<KeyPosition> position = keyPositionOf(code);
     if (!position || leftToBrowser(*position, modifierBits)) return false;
+    if (showClock_.isHeld(shared::HoldReason::paused)) {
+        if (!isShiftOrLock(*position)) pagePaused(false);
+        return true;
+    }
+    // Ctrl+Pause is Ctrl+Break, a key of the show's.
+    if (*position == KeyPosition::pause && (modifierBits & PageModifierBits::control) == 0) {
+        pagePaused(true);
+        return true;
+    }
     if (const std::optional<platform::KeyEntry> entry =
             shared::pcKeyEntry(*position, keyModifiersOf(modifierBits))) {
         keys_.type(*entry);
@@ -51,6 +66,16 @@ void WebPlatform::pageVisible(bool visible) {
     } else {
         showClock_.hold(shared::HoldReason::hidden);
     }
+}
+
+void WebPlatform::pagePaused(bool paused) {
+    if (paused == showClock_.isHeld(shared::HoldReason::paused)) return;
+    if (paused) {
+        showClock_.hold(shared::HoldReason::paused);
+    } else {
+        showClock_.release(shared::HoldReason::paused);
+    }
+    crescent_page_paused(paused ? 1 : 0);
 }
 
 bool WebPlatform::openGraphics(const platform::PixelBytes& pixels,

@@ -52,6 +52,12 @@ public:
     // tone starts; the one sounding ends on its own, and the next one sounds whole once the
     // page is seen again.
     void pageVisible(bool visible);
+    // The visitor paused the show, or resumed it: a paused show is held exactly as a hidden
+    // page's is. The Pause key pauses it too, and the next key resumes it and goes no further.
+    void pagePaused(bool paused);
+    // The visitor pressed End: the page's way of closing the show's window, answered by the
+    // show's exit path as soon as the show next looks, whatever keys are waiting.
+    void pageEnd() { endAsked_ = true; }
 
 private:
     bool openGraphics(const platform::PixelBytes& pixels,
@@ -73,8 +79,8 @@ private:
 
     void change(const platform::SpeakerChange& change) override;
 
-    // A page has no signals to stop it and no window to close: nothing is ever reported.
-    platform::Reports reports() const override { return {}; }
+    // A page has no signals to stop it; End is its window's close.
+    platform::Reports reports() const override { return {.windowClosed = endAsked_}; }
 
     // The host of the show's clock: nanoseconds since the platform was made, on the page's
     // monotonic clock; the page's own work runs whenever the show sleeps, so keeping it alive
@@ -82,7 +88,7 @@ private:
     std::int64_t now() const override;
     void keepAlive(std::int64_t now) override;
     void sleepUntil(std::int64_t wake) override;
-    bool reported() const override { return false; }
+    bool reported() const override { return endAsked_; }
     void sleepFor(std::int64_t nanoseconds);
 
     PageClock clock_;
@@ -97,6 +103,7 @@ private:
     std::array<std::uint32_t, platform::pixelCount> rgba_{};
 
     bool soundRunning_ = false;
+    bool endAsked_ = false;
 };
 
 }  // namespace crescent::web

@@ -15,12 +15,30 @@
     const soundButton = document.getElementById('sound');
     const soundState = soundButton.querySelector('.state');
     const fullscreenButton = document.getElementById('fullscreen');
+    const pauseButton = document.getElementById('pause');
     const watchAgainButton = document.getElementById('watch-again');
     const pictureBytes = 320 * 200 * 4;
     let module = null;
 
+    const loadingText = document.getElementById('loading-text');
+    const loadingProgress = document.getElementById('loading-progress');
+
+    // The controls work only while the show runs; Watch again only once it has ended.
     const setState = (state) => {
         body.dataset.state = state;
+        for (const button of controls.children) {
+            button.disabled = button === watchAgainButton ? state !== 'ended' : state !== 'running';
+        }
+    };
+
+    // A paused show is held as a hidden page's is; the control and the hint say so.
+    const showPaused = (paused) => {
+        if (paused) {
+            body.dataset.paused = '';
+        } else {
+            delete body.dataset.paused;
+        }
+        pauseButton.setAttribute('aria-pressed', String(paused));
     };
 
     // The picture is drawn off the page's thread, by present.js, which the page hands each
@@ -38,19 +56,29 @@
     // screen) at 4:3, in whole device pixels and at a whole device pixel; when a whole
     // multiple of the picture's width is within 5% of that, it takes that size, so that the
     // columns need no smooth step at all.
+    // On a page too short for them to leave the picture 90% of its height (a phone held
+    // sideways), the caption and the bar go beside the picture, which takes the whole height.
+    const sideWidth = 200;
     const layout = () => {
         const fullscreen = document.fullscreenElement !== null;
         const ratio = window.devicePixelRatio || 1;
-        const above = fullscreen ? 0 : caption.offsetHeight;
-        const below = fullscreen ? 0 : bar.offsetHeight;
-        const roomWidth = Math.floor(window.innerWidth * ratio);
+        delete body.dataset.beside;
+        for (const part of [caption, bar]) Object.assign(part.style, { left: '', width: '' });
+        const stackedRoom = window.innerHeight - caption.offsetHeight - bar.offsetHeight;
+        const beside = !fullscreen && window.innerHeight <= 500 &&
+            stackedRoom < window.innerHeight * 0.9 &&
+            window.innerWidth - (window.innerHeight * 4) / 3 >= sideWidth;
+        if (beside) body.dataset.beside = '';
+        const above = fullscreen || beside ? 0 : caption.offsetHeight;
+        const below = fullscreen || beside ? 0 : bar.offsetHeight;
+        const roomWidth = Math.floor((window.innerWidth - (beside ? sideWidth : 0)) * ratio);
         const pageHeight = Math.floor(window.innerHeight * ratio);
         const roomHeight = pageHeight - Math.ceil((above + below) * ratio);
         let width = Math.max(Math.floor(Math.min(roomWidth, (roomHeight * 4) / 3)), 4);
         const whole = Math.floor(width / 320) * 320;
         if (whole > 0 && whole >= width * 0.95) width = whole;
         const height = Math.round((width * 3) / 4);
-        const left = Math.floor((roomWidth - width) / 2);
+        const left = beside ? 0 : Math.floor((roomWidth - width) / 2);
         const top = Math.floor((roomHeight - height) / 2 + above * ratio);
         Object.assign(screenBox.style, {
             left: `${left / ratio}px`,
@@ -58,9 +86,18 @@
             width: `${width / ratio}px`,
             height: `${height / ratio}px`,
         });
-        caption.style.top = `${top / ratio - above}px`;
-        bar.style.top = fullscreen ? `${window.innerHeight - bar.offsetHeight}px`
-                                   : `${(top + height) / ratio}px`;
+        if (beside) {
+            const side = {
+                left: `${width / ratio}px`,
+                width: `${window.innerWidth - width / ratio}px`,
+            };
+            Object.assign(caption.style, side, { top: '0px' });
+            Object.assign(bar.style, side, { top: `${caption.offsetHeight}px` });
+        } else {
+            caption.style.top = `${top / ratio - above}px`;
+            bar.style.top = fullscreen ? `${window.innerHeight - bar.offsetHeight}px`
+                                       : `${(top + height) / ratio}px`;
+        }
         // The canvas: the least whole multiples of the picture that cover the screen.
         const across = 320 * Math.ceil(width / 320);
         const down = 200 * Math.ceil(height / 200);
@@ -245,6 +282,14 @@
             toggleFullscreen();
             return;
         }
+        // With the focus on nothing in particular, Tab goes to the controls.
+        if (event.target === body && event.code === 'Tab' && !event.altKey && !event.ctrlKey &&
+            !event.metaKey) {
+            event.preventDefault();
+            const shown = shownControls().filter((button) => !button.disabled);
+            shown.at(event.shiftKey ? -1 : 0)?.focus();
+            return;
+        }
         if (bar.contains(event.target)) {
             if (only(event, 'altKey') && event.code === 'ArrowUp') {
                 event.preventDefault();
@@ -260,8 +305,13 @@
         if (event.code && pressKey(event.code, modifierBits(event))) event.preventDefault();
     });
 
-    // A tap or click on the screen is the Space key for the show.
-    screenBox.addEventListener('click', () => pressKey('Space', 0));
+    // A tap or click on the screen is the Space key for the show, but for the tap that only
+    // brings back the full screen's hidden bar.
+    let barRevealed = false;
+    screenBox.addEventListener('click', () => {
+        if (!barRevealed) pressKey('Space', 0);
+        barRevealed = false;
+    });
 
     // The controls. Pressed with a pointer, each gives the focus back to the screen, so that
     // the keys go on being the show's; pressed with a key, it keeps it.
@@ -272,7 +322,12 @@
         });
     };
     control(document.getElementById('skip'), () => pressKey('Space', 0));
-    control(document.getElementById('end'), () => pressKey('Escape', 0));
+    // End closes the show as closing its window does: the credit line comes at once, whatever
+    // keys are waiting. Escape stays a key of the show's, taken in its turn.
+    control(document.getElementById('end'), () => module?._crescent_end());
+    control(pauseButton, () => {
+        if (module !== null) module._crescent_pause(body.dataset.paused === undefined ? 1 : 0);
+    });
     control(soundButton, () => sound.toggle());
     control(fullscreenButton, toggleFullscreen);
     control(watchAgainButton, () => start());
@@ -291,8 +346,16 @@
     };
     const pointerMoved = restTimer('pointerIdle', 1000);
     const controlsUsed = restTimer('controlsIdle', 3000);
+    const barHiddenAt = (event) => {
+        if (document.fullscreenElement === null || body.dataset.controlsIdle === undefined) {
+            return false;
+        }
+        const box = bar.getBoundingClientRect();
+        return event.clientY >= box.top && event.clientY <= box.bottom;
+    };
     for (const movement of ['pointermove', 'pointerdown']) {
-        document.addEventListener(movement, () => {
+        document.addEventListener(movement, (event) => {
+            if (movement === 'pointerdown') barRevealed = barHiddenAt(event);
             pointerMoved();
             controlsUsed();
         });
@@ -331,9 +394,14 @@
         speakerChange(period, divisor, periods) {
             sound.change(period, divisor, periods);
         },
+        // The show was paused or resumed, by the Pause control or by a key.
+        paused(paused) {
+            showPaused(paused);
+        },
         // The show is over: the page leaves full screen and offers to watch it again.
         ended(status) {
             module = null;
+            showPaused(false);
             body.dataset.exitStatus = String(status);
             setState('ended');
             sound.update();
@@ -344,31 +412,79 @@
 
     // The show from its start, in a module of its own: the same pictures, the same random
     // sequence, the same sounds.
-    const start = () => {
+    // The show's module, fetched once for every start; the page tells how much of it has come,
+    // against its size, which the build wrote into the page.
+    let moduleBinary = null;
+    const unfetched = 'the show\'s module, crescent.wasm, could not be fetched';
+    const fetchModule = async () => {
+        if (moduleBinary !== null) return moduleBinary;
+        let response;
+        try {
+            response = await fetch('crescent.wasm');
+        } catch (error) {
+            throw new Error(`${unfetched}: ${error.message}`);
+        }
+        if (!response.ok) throw new Error(`${unfetched}: HTTP ${response.status}`);
+        const size = Number(body.dataset.moduleBytes) || 0;
+        const parts = [];
+        let received = 0;
+        const reader = response.body.getReader();
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            parts.push(value);
+            received += value.length;
+            if (size > 0) {
+                const share = Math.min(received / size, 1);
+                loadingProgress.value = share;
+                loadingText.textContent = `Loading the show… ${Math.floor(share * 100)} %`;
+            }
+        }
+        const bytes = new Uint8Array(received);
+        let at = 0;
+        for (const part of parts) {
+            bytes.set(part, at);
+            at += part.length;
+        }
+        moduleBinary = bytes.buffer;
+        return moduleBinary;
+    };
+
+    // The show from its start, in a module of its own: the same pictures, the same random
+    // sequence, the same sounds.
+    const start = async () => {
         setState('loading');
         delete body.dataset.exitStatus;
         textScreen.textContent = '';
         presenter?.postMessage({ clear: true });
         screenBox.focus();
-        createCrescent({
-            page,
-            print: (text) => console.log(text),
-            printErr: (text) => console.warn(text),
-            onRuntimeInitialized() {
-                module = this;
-                setState('running');
-                tellVisibility();
-                sound.newShow();
-            },
-        }).catch((error) => {
+        try {
+            if (typeof createCrescent !== 'function') {
+                throw new Error('the show\'s script, crescent.js, could not be loaded');
+            }
+            const wasmBinary = await fetchModule();
+            await createCrescent({
+                page,
+                wasmBinary,
+                print: (text) => console.log(text),
+                printErr: (text) => console.warn(text),
+                onRuntimeInitialized() {
+                    module = this;
+                    setState('running');
+                    tellVisibility();
+                    sound.newShow();
+                },
+            });
+        } catch (error) {
             setState('failed');
-            textScreen.hidden = false;
             canvas.hidden = true;
-            textScreen.textContent = `Crescent could not start in this browser: ${error}`;
+            loadingText.textContent = `Crescent could not start: ${error.message ?? error}`;
             console.error(error);
-        });
+        }
     };
 
     layout();
     start();
+    // The page's files kept for a visit without a network, where the browser can.
+    navigator.serviceWorker?.register('sw.js').catch(() => {});
 })();

@@ -14,9 +14,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -377,6 +380,14 @@ public:
         return clock.nowPeriod() - start;
     }
 
+    // Plays a rest of `ticks` and waits for its end.
+    void playRest(float ticks) {
+        playTone(machine_->tones, 0, ticks);
+        while (machine_->tones.running()) machine_->tones.waitOnePeriod();
+    }
+
+    platform::Reports reports() const { return machine_->platform.reporter.reports(); }
+
 private:
     Environment environment_;
     std::optional<desktop::DesktopPlatform> desktop_;
@@ -409,18 +420,18 @@ TEST(AudioDevice, LostMidPassTheChirpsKeepTheirLengthOnTheWallClock) {
 
 // ---- Stop signals ---------------------------------------------------------------------------
 
-class SignalInAToneWait : public ::testing::TestWithParam<int> {};
-
-TEST_P(SignalInAToneWait, EndsTheProgramPromptlyAndRestoresTheTerminal) {
-    const std::string path = ::testing::TempDir() + "crescent_signal_" +
-                             std::to_string(GetParam()) + "_" + std::to_string(getpid()) + ".raw";
+// The real program, its terminal and its sound, in the chirps' tone waits: one signal end to
+// end (the three are one handler, and each is checked in a tone wait below).
+TEST(StopSignal, InAToneWaitEndsTheProgramPromptlyAndRestoresTheTerminal) {
+    const std::string path =
+        ::testing::TempDir() + "crescent_signal_" + std::to_string(getpid()) + ".raw";
     std::remove(path.c_str());
     CrescentChild child(Input::terminal, Output::pipe,
                         {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}});
     ASSERT_TRUE(awaitChirps(child, path, chirpsTime)) << child.errors();
     // Typed into the terminal, where no one reads during the show: must not reach the shell.
     child.send("typed ahead");
-    child.signal(GetParam());
+    child.signal(SIGINT);
     EXPECT_EQ(child.waitForExit(promptly), 0);
     // The whole opening and nothing after it: a signal is not the exit path.
     EXPECT_EQ(child.output(), waitMessage + bars(barCount));
@@ -429,7 +440,38 @@ TEST_P(SignalInAToneWait, EndsTheProgramPromptlyAndRestoresTheTerminal) {
     std::remove(path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalInAToneWait, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+// In a child process of its own (a stop signal is for the whole process, and stays reported):
+// the desktop platform waits in a long rest, and `signal` comes 0.2 s in. Exits with 0 when the
+// wait ended at once, reported as a stop, and the program's policy ended the show there.
+[[noreturn]] void signalInARest(int signal) {
+    std::optional<DesktopMachine> desktop;
+    desktop.emplace(Environment{{"SDL_AUDIODRIVER", "dummy"}});
+    timer_t timer;
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = signal;
+    if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) std::_Exit(2);
+    const itimerspec in200ms{{0, 0}, {0, 200'000'000}};
+    if (timer_settime(timer, 0, &in200ms, nullptr) != 0) std::_Exit(2);
+    const auto start = std::chrono::steady_clock::now();
+    bool ended = false;
+    try {
+        desktop->playRest(24.0f);  // 24 ticks: 1.36 s
+    } catch (const ProgramEnd&) {
+        ended = true;
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const bool stopAsked = desktop->reports().stopAsked;
+    desktop.reset();
+    std::_Exit(ended && stopAsked && waited < 1s ? 0 : 1);
+}
+
+TEST(StopSignal, EachEndsAToneWaitAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(signalInARest(signal), ::testing::ExitedWithCode(0), "") << strsignal(signal);
+    }
+}
 
 class SignalInTheKeyPrompt : public ::testing::TestWithParam<int> {};
 

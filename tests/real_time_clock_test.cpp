@@ -40,6 +40,19 @@ TEST(RealTimeClock, AWaitForAPeriodEndsAtItsStartAndCountsIt) {
     clock.sleepUntilPeriod(3);
     EXPECT_EQ(clock.nowPeriod(), 3);
     EXPECT_EQ(host.time, platform::startOfPeriod(3));
+    // Kept alive after each sleep only: a wait is no pacing point of the show's work.
+    EXPECT_EQ(host.keepAlives, (std::vector<std::int64_t>{4 * ms, platform::startOfPeriod(3)}));
+}
+
+TEST(RealTimeClock, AWaitForAPeriodAlreadyBegunNeitherSleepsNorKeepsAlive) {
+    // Behind the wall clock, the show catches up through its tone waits in one burst.
+    FakeHost host;
+    host.time = 50 * ms;
+    RealTimeClock clock(host);
+    clock.sleepUntilPeriod(2);
+    EXPECT_TRUE(host.sleeps.empty());
+    EXPECT_TRUE(host.keepAlives.empty());
+    EXPECT_EQ(clock.nowPeriod(), 2);
 }
 
 TEST(RealTimeClock, AReportEndsEveryWaitHeldOrNot) {

@@ -10,12 +10,13 @@
 //   - the night sky's count depends on its picture (a crater's darkening is drawn only on the
 //     crescent, a star's brightness only on black sky): it lies between 1500 and 2250, and the
 //     one count in that range that leads from the state before to the state after is the
-//     count. The first skies' counts and pixels are pinned exactly.
+//     count. Every sky is compared pixel for pixel with the one its rules draw.
 // So every repetition r draws N_r = 3 x 350 + (1500 + craters + stars) + 20 values, and the
 // state after it is the state before it advanced N_r times.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -129,10 +130,59 @@ std::int64_t drawsBetween(std::uint32_t before, std::uint32_t after) {
 }
 
 // A 64-bit FNV-1a hash of a picture, to pin the show's exact pixels in a line.
-std::uint64_t pictureHash(const platform::PixelBytes& pixels) {
-    std::uint64_t hash = 0xCBF29CE484222325u;
-    for (const std::uint8_t pixel : pixels) hash = (hash ^ pixel) * 0x100000001B3u;
-    return hash;
+// The night sky's steps after the moon, worked out on their own by the scene's rules from the
+// moon's picture and the random state there (double intermediates, floors, ties to even):
+// the craters, the smoothing pass, the stars. Leaves the sky in `picture`; returns how many
+// values it drew.
+std::int64_t drawSkyByItsRules(platform::PixelBytes& picture, std::uint32_t state) {
+    std::int64_t draws = 0;
+    const auto random = [&] {
+        state = advance(state);
+        ++draws;
+        return static_cast<double>(state) / 16777216.0;
+    };
+    const auto nearest = [](double value) { return static_cast<int>(std::nearbyint(value)); };
+    const auto at = [&](int x, int y) -> std::uint8_t& { return picture[y * 320 + x]; };
+    for (int i = 1; i <= 600; ++i) {
+        const int x = nearest(std::floor(random() * 90 + 190));
+        const int y = nearest(std::floor(random() * 110));
+        if (at(x, y) == 63) at(x, y) = std::uint8_t(nearest(63 - std::floor(random() * 10 + 15)));
+    }
+    for (int x = 185; x <= 279; ++x) {
+        for (int y = 1; y <= 120; ++y) {
+            const int sum = at(x, y - 1) + at(x, y) + at(x + 1, y) + at(x - 1, y) + at(x, y + 1);
+            const int mean = nearest(sum / 5.0);
+            if (mean > 0) at(x, y) = std::uint8_t(mean);
+        }
+    }
+    for (int i = 1; i <= 150; ++i) {
+        const int x = nearest(std::floor(random() * 320));
+        const int y = nearest(std::floor(random() * 200));
+        if (at(x, y) == 0) at(x, y) = std::uint8_t(nearest(random() * 63));
+    }
+    return draws;
+}
+
+// Where a drawn picture differs from the expected one: how many pixels, and the first of them.
+struct PictureDifference {
+    int pixels = 0;
+    int first = -1;  // index of the first differing pixel
+    int expected = 0;
+    int drawn = 0;
+};
+
+PictureDifference differenceOf(const platform::PixelBytes& expected,
+                               const platform::PixelBytes& drawn) {
+    PictureDifference difference;
+    for (int i = 0; i < pixelCount; ++i) {
+        if (expected[i] == drawn[i]) continue;
+        if (difference.pixels++ == 0) {
+            difference.first = i;
+            difference.expected = expected[i];
+            difference.drawn = drawn[i];
+        }
+    }
+    return difference;
 }
 
 // Outside the smoothing window (x 185 to 279, y 1 to 120) the sky changes only black pixels of
@@ -159,7 +209,8 @@ struct Repetition {
     std::array<bool, 3> pictureDrew350{};
     bool moonDrewNothing = false;
     std::int64_t skyDraws = -1;
-    std::uint64_t skyHash = 0;
+    std::int64_t skyRuleDraws = -1;  // by drawSkyByItsRules
+    PictureDifference skyFromItsRules;
     int skyStars = -1;
     bool chirpsDrew20 = false;
     std::int64_t drawn = 0;  // values drawn in this repetition, by the counts above
@@ -219,7 +270,9 @@ private:
             moon_ = machine.screen.pixels;
         } else if (name == "sky") {
             now.skyDraws = drawsBetween(last_, state);
-            now.skyHash = pictureHash(machine.screen.pixels);
+            ruledSky_ = moon_;
+            now.skyRuleDraws = drawSkyByItsRules(ruledSky_, last_);
+            now.skyFromItsRules = differenceOf(ruledSky_, machine.screen.pixels);
             now.skyStars = starsOutsideTheWindow(moon_, machine.screen.pixels);
             now.drawn += now.skyDraws;
         } else if (name == "chirps") {
@@ -243,6 +296,7 @@ private:
     CheckedSpeaker speaker_;
     std::uint32_t last_ = RandomState::start;
     platform::PixelBytes moon_{};
+    platform::PixelBytes ruledSky_{};
     int exitStatus_ = -1;
 };
 
@@ -266,6 +320,13 @@ TEST(Soak, AHundredRepetitionsKeepTheirStateMemoryAndAllocations) {
         // crescent and each star that lands on black sky; outside its smoothing window it
         // changes only black pixels, at most one per star.
         EXPECT_NE(rep.skyDraws, -1) << "repetition " << r + 1;
+        // Pixel for pixel the sky its rules draw from the moon's picture.
+        const PictureDifference& d = rep.skyFromItsRules;
+        EXPECT_EQ(d.pixels, 0) << "repetition " << r + 1 << ": " << d.pixels
+                               << " pixels differ from the sky's rules, the first at ("
+                               << d.first % 320 << ", " << d.first / 320 << "): " << d.drawn
+                               << " where the rules draw " << d.expected;
+        EXPECT_EQ(rep.skyDraws, rep.skyRuleDraws) << "repetition " << r + 1;
         EXPECT_GE(rep.skyStars, 0) << "repetition " << r + 1;
         EXPECT_LE(rep.skyStars, 150) << "repetition " << r + 1;
         EXPECT_TRUE(rep.chirpsDrew20) << "repetition " << r + 1;
@@ -278,14 +339,12 @@ TEST(Soak, AHundredRepetitionsKeepTheirStateMemoryAndAllocations) {
     }
     EXPECT_EQ(soak->done[0].fanBase, 105);
     EXPECT_EQ(soak->done[1].fanBase, 19);
-    // The first two night skies exactly, as the show draws them (looked at in the capture
-    // tool's r1-sky.png and r2-sky.png): their draws, stars and pixels.
+    // The first two night skies' draws and stars, as the show draws them (looked at in the
+    // capture tool's r1-sky.png and r2-sky.png); their pixels are checked above.
     EXPECT_EQ(soak->done[0].skyDraws, 1729);
     EXPECT_EQ(soak->done[0].skyStars, 125);
-    EXPECT_EQ(soak->done[0].skyHash, 0x0E4866D4716B1CDFu);
     EXPECT_EQ(soak->done[1].skyDraws, 1722);
     EXPECT_EQ(soak->done[1].skyStars, 127);
-    EXPECT_EQ(soak->done[1].skyHash, 0x86ACE962FB55738Eu);
     EXPECT_EQ(counted.unexpectedSizes, 0);
     EXPECT_EQ(soak->speaker().backwards, 0);
     EXPECT_GT(soak->speaker().changes, 0);

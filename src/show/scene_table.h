@@ -1,6 +1,7 @@
 // The show in one table: each scene of a repetition in the order it runs, with its name, the
 // code unit the failure report names it by and the moments an observer can watch for in it;
-// and the show's other code units. A new scene is a row here and a file of its own.
+// and the show's other code units. A new scene is a row here, its function in scenes.h and a
+// file of its own.
 #pragma once
 
 #include <array>
@@ -51,6 +52,15 @@ inline constexpr std::array<CheckpointRow, 10> checkpointRows{{
     {Checkpoint::sky, "sky"},
     {Checkpoint::chirps, "chirps"},
 }};
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < checkpointRows.size(); ++i) {
+            if (static_cast<std::size_t>(checkpointRows[i].checkpoint) != i) return false;
+        }
+        return true;
+    }(),
+    "the rows are in the order of the checkpoints");
 
 constexpr std::string_view checkpointName(Checkpoint checkpoint) {
     return checkpointRows[static_cast<std::size_t>(checkpoint)].name;

@@ -5,7 +5,8 @@
 namespace crescent::shared {
 
 void RealTimeClock::spend(std::int64_t nanoseconds) {
-    waitUntil(pace_.spend(nanoseconds, wallTime()), [] { return false; });
+    waitUntil(
+        pace_.spend(nanoseconds, wallTime()), [] { return false; }, Start::afterWork);
 }
 
 std::int64_t RealTimeClock::nowPeriod() const {
@@ -13,11 +14,13 @@ std::int64_t RealTimeClock::nowPeriod() const {
 }
 
 void RealTimeClock::sleepUntilPeriod(std::int64_t period) {
-    waitUntil(pace_.reach(platform::startOfPeriod(period), wallTime()), [] { return false; });
+    waitUntil(
+        pace_.reach(platform::startOfPeriod(period), wallTime()), [] { return false; },
+        Start::waiting);
 }
 
 void RealTimeClock::waitFor(const std::function<bool()>& done) {
-    waitUntil(never, done);
+    waitUntil(never, done, Start::waiting);
     waited();
 }
 
@@ -40,10 +43,11 @@ std::int64_t RealTimeClock::wallTime() const {
     return (isHeld() ? heldSince_ : host_.now()) - heldFor_;
 }
 
-void RealTimeClock::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
-    for (;;) {
+void RealTimeClock::waitUntil(std::int64_t deadline, const std::function<bool()>& done,
+                              Start start) {
+    for (bool slept = false;; slept = true) {
         const std::int64_t hostNow = host_.now();
-        host_.keepAlive(hostNow);
+        if (slept || start == Start::afterWork) host_.keepAlive(hostNow);
         if (host_.reported()) return;
         if (!isHeld()) {
             if (hostNow - heldFor_ >= deadline || done()) return;

@@ -18,8 +18,11 @@ public:
     virtual ~RealTimeHost() = default;
     // Nanoseconds on the host's monotonic clock, counted from any fixed start.
     virtual std::int64_t now() const = 0;
-    // Called at every pacing point and after every sleep, with the host's `now`: reads the
-    // events that have come and presents a picture that is due. Cheap when nothing is due.
+    // Called at every pacing point of the show's work and after every sleep, with the host's
+    // `now`: reads the events that have come and presents a picture that is due. Cheap when
+    // nothing is due. (A wait for a period or a key that ends without sleeping is no pacing
+    // point: a show behind the wall clock catches up through its tone waits in one burst, and a
+    // page that took its thread back in the middle would hear the tones' changes late.)
     virtual void keepAlive(std::int64_t now) = 0;
     // Sleeps until the host's clock reaches `wake` (which may be `never`), or earlier, when
     // the host has something of its own due sooner.
@@ -68,7 +71,10 @@ public:
     std::int64_t wallTime() const;
 
 private:
-    void waitUntil(std::int64_t deadline, const std::function<bool()>& done);
+    // Whether the host is kept alive before the first look at the clock (after the show's
+    // work) or only after each sleep (a wait of the show's own).
+    enum class Start : std::uint8_t { afterWork, waiting };
+    void waitUntil(std::int64_t deadline, const std::function<bool()>& done, Start start);
 
     RealTimeHost& host_;
     ShowPace pace_;

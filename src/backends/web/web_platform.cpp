@@ -122,7 +122,8 @@ void WebPlatform::keepAlive(std::int64_t now) {
 }
 
 void WebPlatform::sleepUntil(std::int64_t wake) {
-    sleepFor(std::min(wake - now(), longestSleep));
+    // A keep-alive's yield may already have taken the page past `wake`.
+    sleepFor(std::clamp<std::int64_t>(wake - now(), 0, longestSleep));
 }
 
 void WebPlatform::sleepFor(std::int64_t nanoseconds) {

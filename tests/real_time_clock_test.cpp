@@ -46,7 +46,7 @@ TEST(RealTimeClock, AWaitForAPeriodEndsAtItsStartAndCountsIt) {
 
 TEST(RealTimeClock, AWaitForAPeriodAlreadyBegunNeitherSleepsNorKeepsAlive) {
     // Behind the wall clock, the show catches up through its tone waits in one burst.
-    FakeHost host;
+    ScriptedHost host;
     host.time = 50 * ms;
     RealTimeClock clock(host);
     clock.sleepUntilPeriod(2);

@@ -24,7 +24,9 @@ case "$what" in
 test)
     packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux imagemagick sox clang libclang-rt-14-dev)
     # What checks the installed files and the Debian package.
-    packages+=(desktop-file-utils appstream man-db file)
+    packages+=(desktop-file-utils appstream man-db file libxml2-utils)
+    # The screen saver's tests run Debian's own XScreenSaver and its settings program.
+    packages+=(xscreensaver xscreensaver-data)
     packages+=("${web_packages[@]}" chromium)
     ;;
 web | serve) packages=(cmake make "${web_packages[@]}") ;;

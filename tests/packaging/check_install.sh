@@ -8,7 +8,7 @@ set -euo pipefail
 build=$1 version=$2 cmake=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checking.sh"
-need desktop-file-validate appstreamcli man file
+need desktop-file-validate appstreamcli man file xmllint
 stage=$scratch
 
 DESTDIR=$stage "$cmake" --install "$build" --prefix /usr >/dev/null
@@ -46,6 +46,17 @@ for size in 16 22 24 32 48 64 128 256; do
     icon=$share/icons/hicolor/${size}x$size/apps/$id.png
     file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon: $(file -b "$icon")"
 done
+
+# The screen saver: the hack is the program itself, the settings file is well-formed XML, and
+# MATE's entry passes the validator but for its one hint: the savers' own category is no menu's.
+[ "$(readlink -f "$stage/usr/libexec/xscreensaver/crescent")" = "$stage/usr/bin/crescent" ] ||
+    fail "the hack is not the installed crescent"
+xmllint --noout "$share/xscreensaver/config/crescent.xml" || fail "the saver's settings file"
+remarks=$(desktop-file-validate "$share/applications/screensavers/crescent.desktop" 2>&1 |
+    grep -v 'hint: value "Screensaver;" for key "Categories"') || true
+[ -z "$remarks" ] || fail "desktop-file-validate, MATE's screensaver entry: $remarks"
+grep -qx "Exec=crescent --root" "$share/applications/screensavers/crescent.desktop" ||
+    fail "MATE's screensaver entry starts another program"
 
 answer=$("$stage/usr/bin/crescent" --version) || fail "crescent --version: status $?"
 [ "$answer" = "crescent $version" ] || fail "crescent --version printed '$answer'"

@@ -34,7 +34,11 @@ DesktopPlatform::Session::~Session() {
     if (!displayLost()) SDL_Quit();
 }
 
-DesktopPlatform::DesktopPlatform(const StartOptions& options) : window_(clock_, options.window) {
+DesktopPlatform::DesktopPlatform(const StartOptions& options)
+    : inSaver_(options.window == WindowStart::saver),
+      terminal_(inSaver_ ? std::nullopt : std::make_optional<Terminal>()),
+      window_(clock_, options.window),
+      saver_(clock_, options.saverWindow) {
     // Muted, the tone engine runs on the wall clock exactly as before; its changes reach no
     // device.
     if (options.sound == SoundStart::audioDevice) audio_.open();
@@ -43,18 +47,21 @@ DesktopPlatform::DesktopPlatform(const StartOptions& options) : window_(clock_, 
 DesktopPlatform::~DesktopPlatform() {
     audio_.close();
     window_.close();
+    saver_.close();
     Terminal::restore();
 }
 
 bool DesktopPlatform::openGraphics(const PixelBytes& pixels, const PaletteColours& palette) {
-    if (window_.open(pixels, palette)) return true;
+    if (inSaver_ ? saver_.open(pixels, palette) : window_.open(pixels, palette)) return true;
     // The show reports the failure as the PC would; this line says what really went wrong.
-    std::fprintf(stderr, "crescent: %s\n", window_.failure().c_str());
+    std::fprintf(stderr, "crescent: %s\n",
+                 (inSaver_ ? saver_.failure() : window_.failure()).c_str());
     return false;
 }
 
 void DesktopPlatform::closeGraphics() {
     window_.close();
+    saver_.close();
 }
 
 void DesktopPlatform::awaitKeyPress() {
@@ -63,8 +70,8 @@ void DesktopPlatform::awaitKeyPress() {
         // Closing the window answers the prompt as well as a key does: it is reported.
         waitUntil(never, [this] { return !keys_.empty(); });
         keys_.clear();
-    } else if (terminal_.inputIsTerminal()) {
-        terminal_.awaitKey([this] {
+    } else if (terminal_ && terminal_->inputIsTerminal()) {
+        terminal_->awaitKey([this] {
             keepAlive(clock_.nanoseconds());
             return !reports().any();
         });
@@ -81,7 +88,12 @@ std::optional<std::uint8_t> DesktopPlatform::readInputByte() {
     return byte;
 }
 
+void DesktopPlatform::writeOutput(std::span<const std::uint8_t> bytes) {
+    if (!inSaver_) output_.write(bytes);
+}
+
 void DesktopPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
+    if (inSaver_) return;
     const std::string text = realtime::cp437ToUtf8(bytes);
     output_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
@@ -101,13 +113,15 @@ void DesktopPlatform::sleepUntilPeriod(std::int64_t period) {
 }
 
 Reports DesktopPlatform::reports() const {
-    return Reports{.stopAsked = stopRequested(),
+    // A saver ends its hack by destroying the window: the show has nowhere left to go.
+    return Reports{.stopAsked = stopRequested() || saver_.gone(),
                    .windowClosed = closeRequested_,
                    .displayLost = displayLost()};
 }
 
 void DesktopPlatform::keepAlive(std::int64_t now) {
     if (now >= nextPump_) {
+        saver_.pumpEvents();
         // A close counts while the window it closes is there to see.
         if (pumpEvents(window_, keys_, audio_) == CloseRequest::window && window_.isOpen()) {
             closeRequested_ = true;
@@ -115,8 +129,9 @@ void DesktopPlatform::keepAlive(std::int64_t now) {
         nextPump_ = now + pumpInterval;
     }
     window_.presentIfDue(now);
+    saver_.presentIfDue(now);
     // The end begins with silence, before the window goes and the terminal is given back.
-    if (stopRequested() || displayLost()) audio_.close();
+    if (stopRequested() || displayLost() || saver_.gone()) audio_.close();
 }
 
 void DesktopPlatform::waitUntil(std::int64_t deadline, const std::function<bool()>& done) {
@@ -125,7 +140,8 @@ void DesktopPlatform::waitUntil(std::int64_t deadline, const std::function<bool(
         keepAlive(now);
         if (now >= deadline || reports().any() || done()) return;
         // Asleep, not spinning, until the next thing that needs doing.
-        const std::int64_t wake = std::min({deadline, nextPump_, window_.nextPresentation()});
+        const std::int64_t wake =
+            std::min({deadline, nextPump_, window_.nextPresentation(), saver_.nextPresentation()});
         std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
     }
 }

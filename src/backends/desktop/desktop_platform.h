@@ -5,17 +5,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "backends/desktop/audio_output.h"
 #include "backends/desktop/input_stream.h"
 #include "backends/desktop/output_stream.h"
+#include "backends/desktop/saver_window.h"
 #include "backends/desktop/start_options.h"
 #include "backends/desktop/terminal.h"
 #include "backends/desktop/wall_clock.h"
 #include "backends/desktop/window.h"
-#include "platform/platform.h"
 #include "backends/shared/show_pace.h"
 #include "backends/shared/type_ahead.h"
+#include "platform/platform.h"
 
 namespace crescent::desktop {
 
@@ -38,16 +40,20 @@ public:
 private:
     bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;
     void closeGraphics() override;
-    void invalidate() override { window_.invalidate(); }
+    void invalidate() override {
+        window_.invalidate();
+        saver_.invalidate();
+    }
 
     std::optional<KeyEntry> takeKey() override { return keys_.take(); }
     bool isExtendedKind() const override { return true; }
     void awaitKeyPress() override;
 
     bool inputIsConsole() const override { return inputIsConsole_; }
-    bool outputIsConsole() const override { return terminal_.outputIsTerminal(); }
+    // In a saver's window the show's text is drawn on the picture and nowhere else.
+    bool outputIsConsole() const override { return inSaver_ || terminal_->outputIsTerminal(); }
     std::optional<std::uint8_t> readInputByte() override;
-    void writeOutput(std::span<const std::uint8_t> bytes) override { output_.write(bytes); }
+    void writeOutput(std::span<const std::uint8_t> bytes) override;
     void writeTextScreen(std::span<const std::uint8_t> bytes) override;
 
     void spend(std::int64_t nanoseconds) override;
@@ -70,17 +76,22 @@ private:
         Session();
         ~Session();
     } session_;
+    // In a screen saver's window (see SaverWindow) the saver owns the keyboard and the session:
+    // the show takes no keys, leaves the terminal as it is (its interrupt key still works) and
+    // writes nothing to it.
+    const bool inSaver_;
     // The members below are torn down in the reverse order: the sound first, then the window,
     // then the terminal gets its settings back.
-    Terminal terminal_;
+    std::optional<Terminal> terminal_;  // none in a saver's window
     // The null device, as a launcher gives it, is no input at all: keys come from the window,
     // as they do with a terminal. A file or a pipe is read a byte per key poll.
-    const bool inputIsConsole_ = terminal_.inputIsTerminal() || inputIsNullDevice();
+    const bool inputIsConsole_ = inSaver_ || terminal_->inputIsTerminal() || inputIsNullDevice();
     OutputStream output_;
     WallClock clock_;
     realtime::ShowPace pace_;
     realtime::TypeAhead keys_;
     Window window_;
+    SaverWindow saver_;
     AudioOutput audio_;
     std::int64_t nextPump_ = 0;
     bool closeRequested_ = false;

@@ -15,9 +15,26 @@ namespace crescent::desktop {
 
 namespace {
 
-// The window system is listened to at least this often, whatever the show is doing.
-constexpr std::int64_t pumpInterval = 4'000'000;  // ns
+// The window system is listened to at least this often, whatever the show is doing. A saver's
+// window is another program's, and its events are only a new size, an exposure or its end.
+constexpr std::int64_t pumpInterval = 4'000'000;        // ns
+constexpr std::int64_t saverPumpInterval = 20'000'000;  // ns
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+
+// While no picture waits to be presented (the night sky under the chirps), nothing needs the
+// show's time to the millisecond: only the tone engine's periods, 1.7 ms each, whose changes
+// the sound renders some 25 ms behind. The show's deadlines and the window system's turn are
+// then rounded up onto one grid, so that a still picture costs a wake-up per step instead of
+// one per period: the engine catches up with the periods that came due (the pace keeps its
+// time) and hands their changes over well inside the sound's margin. Without a sound device
+// only a stop signal and the window's events wait on the step, a few hundredths of a second.
+constexpr std::int64_t stillWakeStep = 10'000'000;        // ns
+constexpr std::int64_t silentStillWakeStep = 40'000'000;  // ns
+
+std::int64_t roundedUp(std::int64_t time, std::int64_t step) {
+    if (time >= never - step) return time;
+    return (time + step - 1) / step * step;
+}
 
 }  // namespace
 
@@ -38,7 +55,8 @@ DesktopPlatform::DesktopPlatform(const StartOptions& options)
     : inSaver_(options.window == WindowStart::saver),
       terminal_(inSaver_ ? std::nullopt : std::make_optional<Terminal>()),
       window_(clock_, options.window),
-      saver_(clock_, options.saverWindow) {
+      saver_(clock_, options.saverWindow),
+      stillWakeStep_(options.sound == SoundStart::mute ? silentStillWakeStep : stillWakeStep) {
     // Muted, the tone engine runs on the wall clock exactly as before; its changes reach no
     // device.
     if (options.sound == SoundStart::audioDevice) audio_.open();
@@ -126,7 +144,7 @@ void DesktopPlatform::keepAlive(std::int64_t now) {
         if (pumpEvents(window_, keys_, audio_) == CloseRequest::window && window_.isOpen()) {
             closeRequested_ = true;
         }
-        nextPump_ = now + pumpInterval;
+        nextPump_ = now + (inSaver_ ? saverPumpInterval : pumpInterval);
     }
     window_.presentIfDue(now);
     saver_.presentIfDue(now);
@@ -140,8 +158,11 @@ void DesktopPlatform::waitUntil(std::int64_t deadline, const std::function<bool(
         keepAlive(now);
         if (now >= deadline || reports().any() || done()) return;
         // Asleep, not spinning, until the next thing that needs doing.
-        const std::int64_t wake =
-            std::min({deadline, nextPump_, window_.nextPresentation(), saver_.nextPresentation()});
+        const std::int64_t presentation =
+            std::min(window_.nextPresentation(), saver_.nextPresentation());
+        const std::int64_t wake = presentation == never
+                                      ? roundedUp(std::min(deadline, nextPump_), stillWakeStep_)
+                                      : std::min({deadline, nextPump_, presentation});
         std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
     }
 }

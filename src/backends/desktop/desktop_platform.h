@@ -93,6 +93,8 @@ private:
     Window window_;
     SaverWindow saver_;
     AudioOutput audio_;
+    // The step of the grid the wakes keep to while the picture is still (see waitUntil).
+    const std::int64_t stillWakeStep_;
     std::int64_t nextPump_ = 0;
     bool closeRequested_ = false;
 };

@@ -32,8 +32,8 @@ done
 # the chirps from about 29 s for about 77 s.
 fan_from=7
 fan_to=15
-chirps_from=40
-chirps_to=70
+chirps_from=35
+chirps_to=100
 width=960
 height=720
 
@@ -61,7 +61,7 @@ export DISPLAY=:$display
 "$capture" --out "$work/capture" --repetitions 1 >/dev/null
 fan_polls=$(awk -F'\t' '$1 == "r1-fan" { print $2 }' "$work/capture/checkpoints.tsv")
 "$capture" --out "$work/video" --key "$((fan_polls + 1))=27" --video "$work/fan.y4m" >/dev/null 2>&1
-ffmpeg -loglevel error -loop 1 -framerate 70 -i "$work/capture/r1-chirps.png" -t 40 \
+ffmpeg -loglevel error -loop 1 -framerate 70 -i "$work/capture/r1-chirps.png" -t 10 \
     -pix_fmt yuv420p "$work/sky.y4m"
 sox "$work/capture/sound.wav" "$work/chirps.wav" trim "$((chirps_from - 10))" "$((chirps_to - chirps_from + 20))"
 
@@ -104,10 +104,11 @@ stop() {
     kill -TERM "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
 }
+# Plays `$1` in a window of the saver's size, over and over with `$2` = 0.
 ffplay_at_size() {
     started=$(date +%s.%N)
-    SDL_AUDIODRIVER=dummy ffplay -loglevel error -nostats -an -autoexit -x "$width" -y "$height" \
-        "$1" </dev/null >/dev/null 2>&1 &
+    SDL_AUDIODRIVER=dummy ffplay -loglevel error -nostats -an -autoexit -loop "${2:-1}" \
+        -x "$width" -y "$height" "$1" </dev/null >/dev/null 2>&1 &
     ffplay_pid=$!
     pids+=("$ffplay_pid")
 }
@@ -122,7 +123,7 @@ chirps_wakeups=${per_second[$crescent_pid]}
 stop "$crescent_pid"
 
 # The peers, each on its own, over as many seconds from their start.
-ffplay_at_size "$work/sky.y4m"
+ffplay_at_size "$work/sky.y4m" 0
 sample 5 $((5 + chirps_to - chirps_from)) "$ffplay_pid"
 still_ffplay=${percent[$ffplay_pid]}
 stop "$ffplay_pid"

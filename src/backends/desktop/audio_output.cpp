@@ -9,11 +9,10 @@ namespace crescent::desktop {
 namespace {
 
 constexpr int requestedRate = 48000;
-constexpr Uint16 requestedSamples = 512;  // per callback: about 11 ms
 
 }  // namespace
 
-void AudioOutput::open() {
+void AudioOutput::open(Uint16 blockSamples) {
     if (device_ != 0) return;
     silenceAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return reportNoDevice();
@@ -21,7 +20,7 @@ void AudioOutput::open() {
     wanted.freq = requestedRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = requestedSamples;
+    wanted.samples = blockSamples;
     wanted.callback = &AudioOutput::callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};

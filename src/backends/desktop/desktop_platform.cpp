@@ -21,15 +21,19 @@ constexpr std::int64_t pumpInterval = 4'000'000;        // ns
 constexpr std::int64_t saverPumpInterval = 20'000'000;  // ns
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
-// While no picture waits to be presented (the night sky under the chirps), nothing needs the
-// show's time to the millisecond: only the tone engine's periods, 1.7 ms each, whose changes
-// the sound renders some 25 ms behind. The show's deadlines and the window system's turn are
-// then rounded up onto one grid, so that a still picture costs a wake-up per step instead of
-// one per period: the engine catches up with the periods that came due (the pace keeps its
-// time) and hands their changes over well inside the sound's margin. Without a sound device
-// only a stop signal and the window's events wait on the step, a few hundredths of a second.
-constexpr std::int64_t stillWakeStep = 10'000'000;        // ns
-constexpr std::int64_t silentStillWakeStep = 40'000'000;  // ns
+// The show's time need not be kept to the millisecond, and every wake-up costs: a tone period
+// is 1.7 ms, and a fan line takes less. So the show is woken no more often than what it does
+// can be seen or heard:
+//   - a tone period's wait ends on a grid of this step, and so does the window system's
+//     turn: the tone engine then catches up with the periods that came due (the pace keeps the
+//     show's time) and hands their changes over well inside the 25 ms the sound renders behind
+//     them; a still picture under the chirps costs a wake-up per step instead of one a period.
+//     Without a sound device, or with a saver's (whose blocks are large, see AudioOutput),
+//     the step is longer: only a stop signal and the window's events wait on it.
+//   - work the show is ahead with waits for the next presentation, which shows it: the show
+//     then draws a frame's worth at once, instead of waking for every line.
+constexpr std::int64_t wakeStep = 10'000'000;            // ns
+constexpr std::int64_t unattendedWakeStep = 40'000'000;  // ns
 
 std::int64_t roundedUp(std::int64_t time, std::int64_t step) {
     if (time >= never - step) return time;
@@ -56,10 +60,12 @@ DesktopPlatform::DesktopPlatform(const StartOptions& options)
       terminal_(inSaver_ ? std::nullopt : std::make_optional<Terminal>()),
       window_(clock_, options.window),
       saver_(clock_, options.saverWindow),
-      stillWakeStep_(options.sound == SoundStart::mute ? silentStillWakeStep : stillWakeStep) {
+      wakeStep_(options.sound == SoundStart::mute || inSaver_ ? unattendedWakeStep : wakeStep) {
     // Muted, the tone engine runs on the wall clock exactly as before; its changes reach no
     // device.
-    if (options.sound == SoundStart::audioDevice) audio_.open();
+    if (options.sound == SoundStart::audioDevice) {
+        audio_.open(inSaver_ ? AudioOutput::unattendedBlock : AudioOutput::interactiveBlock);
+    }
 }
 
 DesktopPlatform::~DesktopPlatform() {
@@ -117,7 +123,11 @@ void DesktopPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
 }
 
 void DesktopPlatform::spend(std::int64_t nanoseconds) {
-    const std::int64_t resumeAt = pace_.spend(nanoseconds, clock_.nanoseconds());
+    const std::int64_t now = clock_.nanoseconds();
+    std::int64_t resumeAt = pace_.spend(nanoseconds, now);
+    const std::int64_t presentation =
+        std::min(window_.nextPresentation(), saver_.nextPresentation());
+    if (resumeAt > now && presentation != never) resumeAt = std::max(resumeAt, presentation);
     waitUntil(resumeAt, [] { return false; });
 }
 
@@ -126,8 +136,9 @@ std::int64_t DesktopPlatform::nowPeriod() const {
 }
 
 void DesktopPlatform::sleepUntilPeriod(std::int64_t period) {
-    const std::int64_t resumeAt = pace_.reach(startOfPeriod(period), clock_.nanoseconds());
-    waitUntil(resumeAt, [] { return false; });
+    const std::int64_t now = clock_.nanoseconds();
+    const std::int64_t resumeAt = pace_.reach(startOfPeriod(period), now);
+    waitUntil(resumeAt > now ? roundedUp(resumeAt, wakeStep_) : resumeAt, [] { return false; });
 }
 
 Reports DesktopPlatform::reports() const {
@@ -144,7 +155,7 @@ void DesktopPlatform::keepAlive(std::int64_t now) {
         if (pumpEvents(window_, keys_, audio_) == CloseRequest::window && window_.isOpen()) {
             closeRequested_ = true;
         }
-        nextPump_ = now + (inSaver_ ? saverPumpInterval : pumpInterval);
+        nextPump_ = roundedUp(now + (inSaver_ ? saverPumpInterval : pumpInterval), wakeStep_);
     }
     window_.presentIfDue(now);
     saver_.presentIfDue(now);
@@ -158,11 +169,8 @@ void DesktopPlatform::waitUntil(std::int64_t deadline, const std::function<bool(
         keepAlive(now);
         if (now >= deadline || reports().any() || done()) return;
         // Asleep, not spinning, until the next thing that needs doing.
-        const std::int64_t presentation =
-            std::min(window_.nextPresentation(), saver_.nextPresentation());
-        const std::int64_t wake = presentation == never
-                                      ? roundedUp(std::min(deadline, nextPump_), stillWakeStep_)
-                                      : std::min({deadline, nextPump_, presentation});
+        const std::int64_t wake =
+            std::min({deadline, nextPump_, window_.nextPresentation(), saver_.nextPresentation()});
         std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
     }
 }

@@ -93,8 +93,8 @@ private:
     Window window_;
     SaverWindow saver_;
     AudioOutput audio_;
-    // The step of the grid the wakes keep to while the picture is still (see waitUntil).
-    const std::int64_t stillWakeStep_;
+    // The step of the grid the tone periods' wakes and the window system's turns keep to.
+    const std::int64_t wakeStep_;
     std::int64_t nextPump_ = 0;
     bool closeRequested_ = false;
 };

@@ -1,5 +1,7 @@
 #include "backends/desktop/saver_window.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 // Last: Xlib's macros (None, True, Bool...) would otherwise rewrite the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 namespace crescent::desktop {
 
@@ -84,6 +88,81 @@ Window virtualRoot(Display* display) {
 
 }  // namespace
 
+// In memory shared with the X server where it offers that (a local display): presenting then
+// hands the server the rectangle to copy, not the pixels through the connection. Otherwise the
+// pixels are this process's own, sent with each presentation.
+struct SaverWindow::Frame {
+    Frame(Display* display, Visual* visual, int depth, int width, int height) : display(display) {
+        const auto w = static_cast<unsigned int>(width);
+        const auto h = static_cast<unsigned int>(height);
+        if (XShmQueryExtension(display) == True) {
+            image = XShmCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap,
+                                    nullptr, &segment, w, h);
+        }
+        if (image != nullptr) {
+            segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * h,
+                                   IPC_CREAT | 0600);
+            void* memory = segment.shmid >= 0 ? shmat(segment.shmid, nullptr, 0) : nullptr;
+            if (memory != nullptr && memory != reinterpret_cast<void*>(-1)) {
+                segment.shmaddr = image->data = static_cast<char*>(memory);
+                segment.readOnly = False;
+                shared = XShmAttach(display, &segment) == True;
+                // Once both ends hold it, the segment goes as soon as neither does: nothing
+                // is left behind, however the program ends.
+                XSync(display, False);
+            }
+            if (segment.shmid >= 0) shmctl(segment.shmid, IPC_RMID, nullptr);
+            if (!shared) {
+                if (segment.shmaddr != nullptr) shmdt(segment.shmaddr);
+                segment.shmaddr = nullptr;
+                image->data = nullptr;
+                XDestroyImage(image);
+                image = nullptr;
+            }
+        }
+        if (image == nullptr) {
+            own.assign(static_cast<std::size_t>(w) * h, 0);
+            image = XCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(own.data()), w, h, 32,
+                                 static_cast<int>(w * 4));
+            // The pixels are 0xFFRRGGBB words in this machine's order; X converts where the
+            // server's differs.
+            if (image != nullptr) {
+                image->byte_order =
+                    std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+            }
+        }
+    }
+    ~Frame() {
+        if (image == nullptr) return;
+        if (shared) {
+            XShmDetach(display, &segment);
+            shmdt(segment.shmaddr);
+        }
+        // The pixels are not the image's to free.
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    std::uint32_t* pixels() const { return reinterpret_cast<std::uint32_t*>(image->data); }
+    std::ptrdiff_t pitch() const { return image->bytes_per_line; }
+
+    Display* display;
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    bool shared = false;
+    std::vector<std::uint32_t> own;
+};
+
+SaverWindow::SaverWindow(const WallClock& clock, unsigned long windowId)
+    : clock_(clock), asked_(windowId) {}
+
+SaverWindow::~SaverWindow() {
+    close();
+}
+
 bool SaverWindow::fail(std::string cause) {
     failure_ = std::move(cause);
     close();
@@ -128,6 +207,7 @@ bool SaverWindow::open(const platform::PixelBytes& pixels,
 
 void SaverWindow::close() {
     if (display_ == nullptr) return;
+    frame_.reset();
     if (context_ != nullptr) XFreeGC(display_, context_);
     XCloseDisplay(display_);
     display_ = nullptr;
@@ -148,11 +228,13 @@ int SaverWindow::connection() const {
 void SaverWindow::resize(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
-    if (width == scaler_.windowWidth() && height == scaler_.windowHeight() && !frame_.empty()) {
+    if (width == scaler_.windowWidth() && height == scaler_.windowHeight() && frame_ != nullptr) {
         return;
     }
     scaler_.resize(width, height);
-    frame_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    frame_.reset();
+    frame_ =
+        std::make_unique<Frame>(display_, static_cast<Visual*>(visual_), depth_, width, height);
     changes_.forget();
     changed_ = whole_ = true;
 }
@@ -188,37 +270,32 @@ void SaverWindow::presentIfDue(std::int64_t now) {
     if (!isOpen() || !changed_ || gone() || now < nextPresentation_) return;
     changed_ = false;
     nextPresentation_ = now + refreshInterval;
+    if (frame_->image == nullptr) return;
     const RowSpan rows = scaler_.update(*pixels_, *palette_, changes_.take(*pixels_, *palette_));
-    const int width = scaler_.windowWidth();
     if (whole_) {
         whole_ = false;
-        scaler_.writeWindow(frame_.data(), std::ptrdiff_t{width} * 4);
-        put(0, 0, width, scaler_.windowHeight());
+        scaler_.writeWindow(frame_->pixels(), frame_->pitch());
+        put(0, 0, scaler_.windowWidth(), scaler_.windowHeight());
     } else if (!rows.empty()) {
         const PictureLayout& layout = scaler_.layout();
-        std::uint32_t* band = frame_.data() + std::ptrdiff_t{rows.first} * width + layout.x;
-        scaler_.writeRows(rows, band, std::ptrdiff_t{width} * 4);
+        std::uint32_t* band = frame_->pixels() + rows.first * frame_->pitch() / 4 + layout.x;
+        scaler_.writeRows(rows, band, frame_->pitch());
         put(layout.x, rows.first, layout.width, rows.count());
     }
 }
 
 void SaverWindow::put(int x, int y, int width, int height) {
-    const int windowWidth = scaler_.windowWidth();
-    // The frame's rows in place, handed to X as one image over the whole window; the
-    // rectangle picks what is sent. The image borrows the frame and must not free it.
-    XImage* image = XCreateImage(
-        display_, static_cast<Visual*>(visual_), static_cast<unsigned int>(depth_), ZPixmap, 0,
-        reinterpret_cast<char*>(frame_.data()), static_cast<unsigned int>(windowWidth),
-        static_cast<unsigned int>(scaler_.windowHeight()), 32, windowWidth * 4);
-    if (image == nullptr) return;
-    // The pixels are 0xFFRRGGBB words in this machine's order; X converts where the server's
-    // differs.
-    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    XPutImage(display_, window_, context_, image, x, y, x, y, static_cast<unsigned int>(width),
-              static_cast<unsigned int>(height));
-    image->data = nullptr;
-    XDestroyImage(image);
-    XFlush(display_);
+    const auto w = static_cast<unsigned int>(width);
+    const auto h = static_cast<unsigned int>(height);
+    if (frame_->shared) {
+        XShmPutImage(display_, window_, context_, frame_->image, x, y, x, y, w, h, False);
+        // The server reads the shared pixels as it carries the request out: they may not
+        // change before it has.
+        XSync(display_, False);
+    } else {
+        XPutImage(display_, window_, context_, frame_->image, x, y, x, y, w, h);
+        XFlush(display_);
+    }
 }
 
 }  // namespace crescent::desktop

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "backends/desktop/picture_changes.h"
 #include "backends/desktop/sharp_scaler.h"
@@ -22,12 +22,13 @@ namespace crescent::desktop {
 // connection of the program's own: SDL would take a window it is handed for its own, asking for
 // its keys and changing its attributes, where here the saver keeps the input and the window.
 // The picture is scaled on the CPU as in the program's own window (see SharpScaler), only the
-// rows that changed are sent, and the picture follows the window's size.
+// rows that changed are sent (through memory shared with the X server where it offers that),
+// and the picture follows the window's size.
 class SaverWindow {
 public:
     // `windowId` 0: the saver's window, or the root window.
-    SaverWindow(const WallClock& clock, unsigned long windowId) : clock_(clock), asked_(windowId) {}
-    ~SaverWindow() { close(); }
+    SaverWindow(const WallClock& clock, unsigned long windowId);
+    ~SaverWindow();
     SaverWindow(const SaverWindow&) = delete;
     SaverWindow& operator=(const SaverWindow&) = delete;
 
@@ -54,6 +55,9 @@ public:
     int connection() const;
 
 private:
+    // The whole window's pixels as last presented, in an image X can take them from.
+    struct Frame;
+
     bool fail(std::string cause);
     void resize(int width, int height);
     void put(int x, int y, int width, int height);
@@ -70,7 +74,7 @@ private:
     const platform::PaletteColours* palette_ = nullptr;
     PictureChanges changes_;
     SharpScaler scaler_;
-    std::vector<std::uint32_t> frame_;  // the whole window, as last presented
+    std::unique_ptr<Frame> frame_;
     bool changed_ = false;
     bool whole_ = true;  // every pixel of the window is to be sent, not just changed rows
     std::int64_t nextPresentation_ = 0;

@@ -63,7 +63,7 @@ fan_polls=$(awk -F'\t' '$1 == "r1-fan" { print $2 }' "$work/capture/checkpoints.
 "$capture" --out "$work/video" --key "$((fan_polls + 1))=27" --video "$work/fan.y4m" >/dev/null 2>&1
 ffmpeg -loglevel error -loop 1 -framerate 70 -i "$work/capture/r1-chirps.png" -t 10 \
     -pix_fmt yuv420p "$work/sky.y4m"
-sox "$work/capture/sound.wav" "$work/chirps.wav" trim "$((chirps_from - 10))" "$((chirps_to - chirps_from + 20))"
+sox "$work/capture/sound.wav" "$work/chirps.wav" trim "$((chirps_from - 10))" "$((chirps_to - chirps_from + 10))"
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"; }

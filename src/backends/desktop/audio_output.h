@@ -27,9 +27,9 @@ public:
     void open(Uint16 blockSamples = interactiveBlock);
     // About 11 ms a block: the sound follows what is seen and typed closely.
     static constexpr Uint16 interactiveBlock = 512;
-    // About 85 ms a block, for a show nobody plays along with (a screen saver): a device that
-    // is woken an eighth as often, for a sound 0.2 s behind the picture.
-    static constexpr Uint16 unattendedBlock = 4096;
+    // About 170 ms a block, for a show nobody plays along with (a screen saver): a device
+    // that is woken a sixteenth as often, for a sound 0.4 s behind the picture.
+    static constexpr Uint16 unattendedBlock = 8192;
     // Stops the sound at once and lets the device go; nothing happens when none is open.
     void close();
     // The device SDL calls `device` has been unplugged or lost.

@@ -260,8 +260,8 @@ TEST_F(DesktopSaver, RefusesAWindowThatIsNotThereAndEndsWithStatusZero) {
     EXPECT_EQ(child->output(), "");
 }
 
-// The processes running `program`, by their executable, and the window each was given by
-// XScreenSaver (0 when none).
+// The processes running `program`, by their executable, that XScreenSaver started: those with
+// the window it gave them in their environment (the other tests' children have none).
 struct Hack {
     pid_t pid = 0;
     unsigned long window = 0;
@@ -282,7 +282,7 @@ std::vector<Hack> runningHacks(const std::string& program) {
                 hack.window = std::stoul(variable.substr(20), nullptr, 0);
             }
         }
-        hacks.push_back(hack);
+        if (hack.window != 0) hacks.push_back(hack);
     }
     return hacks;
 }
@@ -393,7 +393,6 @@ TEST_F(DesktopSaver, DebiansXScreenSaverRunsTheShowAndEndsIt) {
         if (hacks.empty()) std::this_thread::sleep_for(50ms);
     }
     ASSERT_EQ(hacks.size(), 1u) << "xscreensaver started no crescent";
-    ASSERT_NE(hacks[0].window, 0u) << "the hack was given no window";
     const Place screen{0, 0, screenWidth, screenHeight};
     EXPECT_EQ(await(display, checkBars, screen, hacks[0].window), "");
     EXPECT_EQ(await(display, checkFan, screen, hacks[0].window), "");

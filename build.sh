@@ -37,7 +37,9 @@ test)
     # A Wayland compositor without X, for the desktop program's Wayland test.
     packages+=(weston)
     # What checks the installed files and the Debian package.
-    packages+=(desktop-file-utils appstream man-db file lintian)
+    packages+=(desktop-file-utils appstream man-db file lintian libxml2-utils)
+    # The screen saver's tests run Debian's own XScreenSaver and its settings program.
+    packages+=(xscreensaver xscreensaver-data)
     packages+=("${web_packages[@]}" chromium)
     # The page is also tested as served by nginx.
     packages+=(nginx)

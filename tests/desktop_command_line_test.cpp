@@ -26,6 +26,10 @@ constexpr StartOptions windowAndSound{};
 constexpr StartOptions fullscreen{WindowStart::fullscreen, SoundStart::audioDevice};
 constexpr StartOptions mute{WindowStart::windowed, SoundStart::mute};
 constexpr StartOptions fullscreenAndMute{WindowStart::fullscreen, SoundStart::mute};
+// A saver's window is silent unless sound is asked for.
+constexpr StartOptions saverRoot{WindowStart::saver, SoundStart::mute, 0};
+constexpr StartOptions saverRootWithSound{WindowStart::saver, SoundStart::audioDevice, 0};
+constexpr StartOptions saverWindow{WindowStart::saver, SoundStart::mute, 0x400001};
 
 struct CommandCase {
     Arguments arguments;
@@ -40,6 +44,29 @@ const std::vector<CommandCase> commandCases{
     {{"--mute"}, Request::runShow, mute, ""},
     {{"--mute", "--fullscreen"}, Request::runShow, fullscreenAndMute, ""},
     {{"--fullscreen", "--mute", "--fullscreen"}, Request::runShow, fullscreenAndMute, ""},
+    {{"--sound"}, Request::runShow, windowAndSound, ""},
+    {{"--root"}, Request::runShow, saverRoot, ""},
+    {{"-root"}, Request::runShow, saverRoot, ""},
+    {{"--root", "--sound"}, Request::runShow, saverRootWithSound, ""},
+    {{"--sound", "-root"}, Request::runShow, saverRootWithSound, ""},
+    {{"--root", "--sound", "--mute"}, Request::runShow, saverRoot, ""},
+    {{"--root", "--fullscreen"}, Request::runShow, saverRoot, ""},
+    {{"--window-id", "4194305"}, Request::runShow, saverWindow, ""},
+    {{"-window-id", "0x400001"}, Request::runShow, saverWindow, ""},
+    {{"--window-id", "0X400001"}, Request::runShow, saverWindow, ""},
+    {{"--root", "--window-id", "0x400001"}, Request::runShow, saverWindow, ""},
+    {{"--window-id", "0x400001", "--help"}, Request::showUsage, saverWindow, ""},
+    {{"--window-id"}, Request::refuse, {}, "--window-id needs a window's id"},
+    {{"-window-id"}, Request::refuse, {}, "-window-id needs a window's id"},
+    {{"--window-id", "0"}, Request::refuse, {}, "not a window's id: '0'"},
+    {{"--window-id", "0x"}, Request::refuse, {}, "not a window's id: '0x'"},
+    {{"--window-id", "12ab"}, Request::refuse, {}, "not a window's id: '12ab'"},
+    {{"--window-id", "-5"}, Request::refuse, {}, "not a window's id: '-5'"},
+    {{"--window-id", ""}, Request::refuse, {}, "not a window's id: ''"},
+    {{"--window-id", "99999999999999999999999"},
+     Request::refuse,
+     {},
+     "not a window's id: '99999999999999999999999'"},
     {{"--help"}, Request::showUsage, windowAndSound, ""},
     {{"--version"}, Request::showVersion, windowAndSound, ""},
     {{"--version", "--help"}, Request::showVersion, windowAndSound, ""},
@@ -76,7 +103,8 @@ TEST(CommandLine, TableOfArgumentsAndWhatTheyAskFor) {
 TEST(CommandLine, TheUsageNamesEveryOptionAndTheVersionIsTheProjects) {
     const std::string text(usage());
     EXPECT_TRUE(text.starts_with("usage: crescent [--fullscreen] [--mute]\n")) << text;
-    for (const char* option : {"--fullscreen", "--mute", "--help", "--version"}) {
+    for (const char* option :
+         {"--fullscreen", "--mute", "--root", "--window-id", "--sound", "--help", "--version"}) {
         EXPECT_NE(text.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
     EXPECT_TRUE(text.ends_with("\n"));

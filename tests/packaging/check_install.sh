@@ -8,7 +8,7 @@ set -euo pipefail
 build=$1 version=$2 cmake=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checking.sh"
-need desktop-file-validate appstreamcli man file
+need desktop-file-validate appstreamcli man file xmllint
 stage=$scratch
 
 DESTDIR=$stage "$cmake" --install "$build" --prefix /usr >/dev/null
@@ -52,6 +52,17 @@ done
 svg=$share/icons/hicolor/scalable/apps/$id.svg
 file -b "$svg" | grep -q "^SVG Scalable Vector Graphics image" || fail "$svg: $(file -b "$svg")"
 [ "$(grep -c '<rect ' "$svg")" -gt 100 ] || fail "$svg draws fewer than 100 runs of pixels"
+
+# The screen saver: the hack is the program itself, the settings file is well-formed XML, and
+# MATE's entry passes the validator but for its one hint: the savers' own category is no menu's.
+[ "$(readlink -f "$stage/usr/libexec/xscreensaver/crescent")" = "$stage/usr/bin/crescent" ] ||
+    fail "the hack is not the installed crescent"
+xmllint --noout "$share/xscreensaver/config/crescent.xml" || fail "the saver's settings file"
+remarks=$(desktop-file-validate "$share/applications/screensavers/crescent.desktop" 2>&1 |
+    grep -v 'hint: value "Screensaver;" for key "Categories"') || true
+[ -z "$remarks" ] || fail "desktop-file-validate, MATE's screensaver entry: $remarks"
+grep -qx "Exec=crescent --root" "$share/applications/screensavers/crescent.desktop" ||
+    fail "MATE's screensaver entry starts another program"
 
 answer=$("$stage/usr/bin/crescent" --version) || fail "crescent --version: status $?"
 [ "$answer" = "crescent $version" ] || fail "crescent --version printed '$answer'"

@@ -10,30 +10,29 @@ namespace crescent::desktop {
 namespace {
 
 constexpr int requestedRate = 48000;
-constexpr Uint16 requestedSamples = 512;  // per callback: about 11 ms
 
 }  // namespace
 
-void AudioOutput::open() {
+void AudioOutput::open(Uint16 blockSamples) {
     if (device_ != 0) return;
     silenceAlsaMessages();
     SDL_AudioSpec obtained{};
     {
         const LibraryChatterMuted quiet;
-        device_ = openDevice(obtained);
+        device_ = openDevice(blockSamples, obtained);
     }
     if (device_ == 0) return reportNoDevice();
     playback_.emplace(obtained.freq, obtained.samples);
     SDL_PauseAudioDevice(device_, 0);
 }
 
-SDL_AudioDeviceID AudioOutput::openDevice(SDL_AudioSpec& obtained) {
+SDL_AudioDeviceID AudioOutput::openDevice(Uint16 blockSamples, SDL_AudioSpec& obtained) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec wanted{};
     wanted.freq = requestedRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = requestedSamples;
+    wanted.samples = blockSamples;
     wanted.callback = &AudioOutput::callback;
     wanted.userdata = this;
     // SDL converts to whatever the device really takes; the buffer size may change.

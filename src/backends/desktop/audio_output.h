@@ -21,9 +21,15 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Opens and starts the default device; without one the show stays silent, and one line on
-    // standard error says so and why.
-    void open();
+    // Opens and starts the default device, asking for blocks of `blockSamples` samples (SDL may
+    // choose others); without one the show stays silent, and one line on standard error says
+    // so and why.
+    void open(Uint16 blockSamples = interactiveBlock);
+    // About 11 ms a block: the sound follows what is seen and typed closely.
+    static constexpr Uint16 interactiveBlock = 512;
+    // About 170 ms a block, for a show nobody plays along with (a screen saver): a device
+    // that is woken a sixteenth as often, for a sound 0.4 s behind the picture.
+    static constexpr Uint16 unattendedBlock = 8192;
     // Stops the sound at once and lets the device go; nothing happens when none is open.
     void close();
     // The device SDL calls `device` has been unplugged or lost.
@@ -33,8 +39,9 @@ public:
     void change(const platform::SpeakerChange& change);
 
 private:
-    // Starts SDL's audio and opens the default device; 0 when there is none.
-    SDL_AudioDeviceID openDevice(SDL_AudioSpec& obtained);
+    // Starts SDL's audio and opens the default device for blocks of `blockSamples`; 0 when
+    // there is none.
+    SDL_AudioDeviceID openDevice(Uint16 blockSamples, SDL_AudioSpec& obtained);
     static void reportNoDevice();
     static void SDLCALL callback(void* self, Uint8* stream, int length);
     void fill(std::span<std::int16_t> samples);

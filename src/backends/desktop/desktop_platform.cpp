@@ -14,8 +14,29 @@ namespace crescent::desktop {
 
 namespace {
 
-// The window system is listened to at least this often, whatever the show is doing.
-constexpr std::int64_t pumpInterval = 4'000'000;  // ns
+// The window system is listened to at least this often, whatever the show is doing. A saver's
+// window is another program's, and its events are only a new size, an exposure or its end.
+constexpr std::int64_t pumpInterval = 4'000'000;        // ns
+constexpr std::int64_t saverPumpInterval = 20'000'000;  // ns
+
+// The show's time need not be kept to the millisecond, and every wake-up costs: a tone period
+// is 1.7 ms, and a fan line takes less. So the show is woken no more often than what it does
+// can be seen or heard: a sleep ends on a grid of this step, or at the window system's turn or
+// the next presentation when one of those is sooner. A tone period's wait then ends up to a
+// step late: the tone engine catches up with the periods that came due (the pace keeps the
+// show's time) and hands their changes over well inside the time the sound renders behind
+// them, and a still picture under the chirps costs a wake-up per step instead of one a period;
+// work the show is ahead with waits for the presentation that shows it, so the show draws a
+// frame's worth at once instead of waking for every line. Without a sound device, or with a
+// saver's (whose blocks are large, see AudioOutput), the step is longer: only a stop signal
+// and the window's events wait on it.
+constexpr std::int64_t wakeStep = 10'000'000;            // ns
+constexpr std::int64_t unattendedWakeStep = 40'000'000;  // ns
+
+std::int64_t roundedUp(std::int64_t time, std::int64_t step) {
+    if (time >= shared::RealTimeClock::never - step) return time;
+    return (time + step - 1) / step * step;
+}
 
 }  // namespace
 
@@ -36,31 +57,41 @@ DesktopPlatform::Session::~Session() {
 }
 
 DesktopPlatform::DesktopPlatform(const StartOptions& options)
-    : window_(clock_, options.window), audioToOpen_(options.sound == SoundStart::audioDevice) {}
+    : inSaver_(options.window == WindowStart::saver),
+      terminal_(inSaver_ ? std::nullopt : std::make_optional<Terminal>()),
+      window_(clock_, options.window),
+      saver_(clock_, options.saverWindow),
+      audioToOpen_(options.sound == SoundStart::audioDevice),
+      wakeStep_(options.sound == SoundStart::mute || inSaver_ ? unattendedWakeStep : wakeStep) {}
 
 DesktopPlatform::~DesktopPlatform() {
     audio_.close();
     window_.close();
+    saver_.close();
     Terminal::restore();
 }
 
 bool DesktopPlatform::openGraphics(const platform::PixelBytes& pixels,
                                    const platform::PaletteColours& palette) {
-    if (window_.open(pixels, palette)) {
+    if (inSaver_ ? saver_.open(pixels, palette) : window_.open(pixels, palette)) {
         // The sound comes with the window: where none can be made no show runs, and nothing
         // is said about a sound device. Muted, the tone engine runs on the wall clock exactly
         // as before; its changes reach no device.
-        if (audioToOpen_) audio_.open();
+        if (audioToOpen_) {
+            audio_.open(inSaver_ ? AudioOutput::unattendedBlock : AudioOutput::interactiveBlock);
+        }
         audioToOpen_ = false;
         return true;
     }
     // The show reports the failure as the PC would; this line says what really went wrong.
-    std::fprintf(stderr, "crescent: %s\n", window_.failure().c_str());
+    std::fprintf(stderr, "crescent: %s\n",
+                 (inSaver_ ? saver_.failure() : window_.failure()).c_str());
     return false;
 }
 
 void DesktopPlatform::closeGraphics() {
     window_.close();
+    saver_.close();
 }
 
 void DesktopPlatform::awaitKeyPress() {
@@ -69,8 +100,8 @@ void DesktopPlatform::awaitKeyPress() {
         // Closing the window answers the prompt as well as a key does: it is reported.
         showClock_.waitFor([this] { return !keys_.empty(); });
         keys_.clear();
-    } else if (terminal_.inputIsTerminal()) {
-        terminal_.awaitKey([this] {
+    } else if (terminal_ && terminal_->inputIsTerminal()) {
+        terminal_->awaitKey([this] {
             keepAlive(now());
             return !reports().any();
         });
@@ -87,33 +118,42 @@ std::optional<std::uint8_t> DesktopPlatform::readInputByte() {
     return byte;
 }
 
+void DesktopPlatform::writeOutput(std::span<const std::uint8_t> bytes) {
+    if (!inSaver_) output_.write(bytes);
+}
+
 void DesktopPlatform::writeTextScreen(std::span<const std::uint8_t> bytes) {
+    if (inSaver_) return;
     const std::string text = shared::cp437ToUtf8(bytes);
     output_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 platform::Reports DesktopPlatform::reports() const {
-    return platform::Reports{.stopAsked = stopRequested(),
+    // A saver ends its hack by destroying the window: the show has nowhere left to go.
+    return platform::Reports{.stopAsked = stopRequested() || saver_.gone(),
                              .windowClosed = closeRequested_,
                              .displayLost = displayLost()};
 }
 
 void DesktopPlatform::keepAlive(std::int64_t now) {
     if (now >= nextPump_) {
+        saver_.pumpEvents();
         // A close counts while the window it closes is there to see.
         if (pumpEvents(window_, keys_, showClock_, audio_) == CloseRequest::window &&
             window_.isOpen()) {
             closeRequested_ = true;
         }
-        nextPump_ = now + pumpInterval;
+        nextPump_ = roundedUp(now + (inSaver_ ? saverPumpInterval : pumpInterval), wakeStep_);
     }
     window_.presentIfDue(now);
+    saver_.presentIfDue(now);
     // The end begins with silence, before the window goes and the terminal is given back.
-    if (stopRequested() || displayLost()) audio_.close();
+    if (stopRequested() || displayLost() || saver_.gone()) audio_.close();
 }
 
 void DesktopPlatform::sleepUntil(std::int64_t wake) {
-    const std::int64_t soonest = std::min({wake, nextPump_, window_.nextPresentation()});
+    const std::int64_t soonest = std::min({roundedUp(wake, wakeStep_), nextPump_,
+                                           window_.nextPresentation(), saver_.nextPresentation()});
     std::this_thread::sleep_for(std::chrono::nanoseconds(soonest - now()));
 }
 

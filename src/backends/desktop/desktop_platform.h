@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "backends/desktop/audio_output.h"
 #include "backends/desktop/input_stream.h"
 #include "backends/desktop/output_stream.h"
+#include "backends/desktop/saver_window.h"
 #include "backends/desktop/start_options.h"
 #include "backends/desktop/stream_kind.h"
 #include "backends/desktop/terminal.h"
@@ -39,7 +41,10 @@ private:
     bool openGraphics(const platform::PixelBytes& pixels,
                       const platform::PaletteColours& palette) override;
     void closeGraphics() override;
-    void invalidate() override { window_.invalidate(); }
+    void invalidate() override {
+        window_.invalidate();
+        saver_.invalidate();
+    }
 
     std::optional<platform::KeyEntry> takeKey() override { return keys_.take(); }
     bool isExtendedKind() const override { return true; }
@@ -48,7 +53,7 @@ private:
     bool inputIsConsole() const override { return inputIsConsole_; }
     bool outputIsConsole() const override { return outputIsConsole_; }
     std::optional<std::uint8_t> readInputByte() override;
-    void writeOutput(std::span<const std::uint8_t> bytes) override { output_.write(bytes); }
+    void writeOutput(std::span<const std::uint8_t> bytes) override;
     void writeTextScreen(std::span<const std::uint8_t> bytes) override;
 
     void change(const platform::SpeakerChange& change) override { audio_.change(change); }
@@ -68,23 +73,31 @@ private:
         Session();
         ~Session();
     } session_;
+    // In a screen saver's window (see SaverWindow) the saver owns the keyboard and the session:
+    // the show takes no keys, leaves the terminal as it is (its interrupt key still works) and
+    // writes nothing to it.
+    const bool inSaver_;
     // The members below are torn down in the reverse order: the sound first, then the window,
     // then the terminal gets its settings back.
-    Terminal terminal_;
+    std::optional<Terminal> terminal_;  // none in a saver's window
     // The null device, as a launcher gives it, is no input at all: keys come from the window,
     // as they do with a terminal. A file or a pipe is read a byte per key poll.
-    const bool inputIsConsole_ = terminal_.inputIsTerminal() || inputIsNullDevice();
+    const bool inputIsConsole_ = inSaver_ || terminal_->inputIsTerminal() || inputIsNullDevice();
     // Output nobody reads as text is no output at all: the show's text goes on the picture,
-    // as with a terminal, and the show keeps a terminal start's timeline.
-    const bool outputIsConsole_ = terminal_.outputIsTerminal() || outputIsUnread();
+    // as with a terminal, and the show keeps a terminal start's timeline. In a saver's window
+    // the show's text is drawn on the picture and nowhere else.
+    const bool outputIsConsole_ = inSaver_ || terminal_->outputIsTerminal() || outputIsUnread();
     OutputStream output_;
     WallClock clock_;
     shared::RealTimeClock showClock_{*this};
     shared::TypeAhead keys_;
     Window window_;
+    SaverWindow saver_;
     AudioOutput audio_;
     // Whether the audio device is still to be opened, with the window.
     bool audioToOpen_;
+    // The step of the grid the show's sleeps and the window system's turns keep to.
+    const std::int64_t wakeStep_;
     std::int64_t nextPump_ = 0;
     bool closeRequested_ = false;
 };

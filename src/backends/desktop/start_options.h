@@ -1,15 +1,19 @@
-// How the desktop program is asked to start: in a window or in full screen, with sound or
-// without an audio device at all.
+// How the desktop program is asked to start: in a window or in full screen, or in a screen
+// saver's window; with sound or without an audio device at all.
 #pragma once
 
 namespace crescent::desktop {
 
-enum class WindowStart { windowed, fullscreen };
+// `saver`: in a window the program did not make (see SaverWindow), with no keys, no terminal
+// and no text output of its own.
+enum class WindowStart { windowed, fullscreen, saver };
 enum class SoundStart { audioDevice, mute };
 
 struct StartOptions {
     WindowStart window = WindowStart::windowed;
     SoundStart sound = SoundStart::audioDevice;
+    // With `WindowStart::saver`: the window to draw into, 0 for the saver's own or the root.
+    unsigned long saverWindow = 0;
     friend bool operator==(const StartOptions&, const StartOptions&) = default;
 };
 

@@ -25,7 +25,8 @@ enum class CaptureRequest { run, help, version };
 struct SceneMark {
     int repetition = 1;
     std::size_t scene = 0;
-    auto operator<=>(const SceneMark&) const = default;
+    // clang-tidy 14 takes the defaulted comparison's 0 for a null pointer.
+    auto operator<=>(const SceneMark&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 struct CaptureOptions {

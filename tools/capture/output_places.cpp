@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -143,10 +144,11 @@ std::vector<fs::path> prepareOutputPlaces(const CaptureOptions& options) {
 }
 
 void removeMadeFolders(const std::vector<fs::path>& made) {
-    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+    // The innermost first, so that each is empty when its turn comes.
+    std::for_each(made.rbegin(), made.rend(), [](const fs::path& folder) {
         std::error_code ignored;
-        fs::remove(*folder, ignored);  // only while empty: nothing of anyone else's goes
-    }
+        fs::remove(folder, ignored);  // only while empty: nothing of anyone else's goes
+    });
 }
 
 }  // namespace crescent::capture

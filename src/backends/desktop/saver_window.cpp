@@ -103,7 +103,9 @@ struct SaverWindow::Frame {
             segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * h,
                                    IPC_CREAT | 0600);
             void* memory = segment.shmid >= 0 ? shmat(segment.shmid, nullptr, 0) : nullptr;
-            if (memory != nullptr && memory != reinterpret_cast<void*>(-1)) {
+            // shmat says it failed with the address -1.
+            if (memory != nullptr &&
+                memory != reinterpret_cast<void*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
                 segment.shmaddr = image->data = static_cast<char*>(memory);
                 segment.readOnly = False;
                 shared = XShmAttach(display, &segment) == True;

@@ -460,7 +460,7 @@ TEST(SquareWave, ALateToneMovesTheDelayAndSoundsWholeAfterTheFadeOutBeforeIt) {
 TEST(SquareWave, PlayedLiveSoundOutOfSilenceStartsTheLeadAfterItIsFirstSeen) {
     SpeakerTimeline timeline;
     SquareWaveRenderer renderer(timeline, sampleRate);
-    renderer.playLive(500);
+    renderer.playLive({.floor = 500, .cap = 12000});
     std::vector<std::int16_t> samples(6000);
     renderer.render(std::span(samples).first(1000));
     // Period 100 would begin at sample 8239; seen at sample 1000, it starts at 1500, and the

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "backends/shared/speaker_playback.h"
+#include "backends/shared/stall_watch.h"
 
 namespace crescent::desktop {
 
@@ -32,6 +34,10 @@ public:
     // The speaker's next change.
     void change(const platform::SpeakerChange& change);
 
+    // Where the sound heard differs from the timeline (SquareWaveRenderer::Break), the last
+    // ones the renderer kept; read once the device is closed.
+    std::vector<SquareWaveRenderer::Break> breaks() const;
+
 private:
     static void reportNoDevice();
     static void SDLCALL callback(void* self, Uint8* stream, int length);
@@ -39,6 +45,8 @@ private:
 
     // Made when the device opens, at the rate it runs at.
     std::optional<realtime::SpeakerPlayback> playback_;
+    // Whether the device's own thread was held up between two blocks.
+    std::optional<realtime::StallWatch> stallWatch_;
     SDL_AudioDeviceID device_ = 0;
 };
 

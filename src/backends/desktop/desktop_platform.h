@@ -34,6 +34,8 @@ public:
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
     Platform platform() { return Platform{*this, *this, *this, *this, *this, *this}; }
+    // The speaker's device, for a test build that reads what its sound did.
+    const AudioOutput& audio() const { return audio_; }
 
 private:
     bool openGraphics(const PixelBytes& pixels, const PaletteColours& palette) override;

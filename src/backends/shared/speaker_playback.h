@@ -15,8 +15,11 @@ namespace crescent::realtime {
 // in the order queued whatever either side does: a change that comes late, because the show
 // stalled, woke late or was hidden, or because the device took its blocks in a burst, turns
 // into a longer silence before the tone it starts, and the tones that follow it keep to it
-// (the rule is SquareWaveRenderer::render's). A sound that starts out of silence is rendered
-// `latency` after it is first seen, which is how long its followers have to arrive.
+// (the rule is SquareWaveRenderer::render's). A sound that starts out of silence is rendered a
+// little after it is first seen, which is how long its followers have to arrive; a change
+// that comes late makes that latency grow, up to a quarter of a second, so that a load which
+// goes on costs one longer silence, and the latency comes back down when the engine has
+// nothing queued.
 class SpeakerPlayback {
 public:
     // For a sound device at `sampleRate` that asks for blocks of `blockFrames` samples.
@@ -30,6 +33,12 @@ public:
 
     // The sound's side: the next `samples.size()` samples.
     void fill(std::span<std::int16_t> samples) { renderer_.render(samples); }
+    // The sound's side: the device went without samples for a while (see StallWatch).
+    void deviceStalled() { renderer_.deviceStalled(); }
+
+    // What the sound's side did with the timeline: its latency and its breaks. Read on the
+    // sound's side, or once it has stopped.
+    const SquareWaveRenderer& renderer() const { return renderer_; }
 
 private:
     SpeakerTimeline timeline_;

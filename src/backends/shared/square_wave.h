@@ -5,6 +5,8 @@
 // inside it. Every change lands on its exact period boundary, however the blocks are cut.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -38,25 +40,59 @@ public:
     void setDelay(std::int64_t delaySamples) { delay_ = delaySamples; }
     std::int64_t delay() const { return delay_; }
 
+    // How far ahead of a live producer the sound keeps, in samples: `floor` while nothing has
+    // come late, never more than `cap` unless a single change comes later than that.
+    struct Latency {
+        std::int64_t floor = 0;
+        std::int64_t cap = 0;
+    };
+
     // From now on the timeline arrives while it is heard, from a producer that may fall behind
-    // at any moment (the rule is in `render`): sound that begins out of silence, and a tone
-    // whose start has already passed when it is first seen, begin `leadSamples` after the
-    // sample at which the renderer first sees them, so the changes that follow them have that
-    // long to arrive. Called from the consuming side only.
-    void playLive(std::int64_t leadSamples) { lead_ = leadSamples; }
+    // at any moment (the rule is in `render`). The latency is how much later than the moment
+    // its first change was seen the sound now plays: sound that begins out of silence starts
+    // `latency.floor` after it is first seen, and a tone that comes late raises the latency as
+    // a jitter buffer does. Called from the consuming side only.
+    void playLive(Latency latency);
+    // The latency now, in samples; 0 when not played live.
+    std::int64_t latency() const { return latency_; }
+
+    // The consuming side's device went without samples for longer than it holds (its thread,
+    // or the whole process, was held up): the audible tone sounding then is over where the
+    // gap cut it, and the one after it starts afresh, whole, once the changes that follow it
+    // have had the latency to arrive. A rest or silence just goes on.
+    void deviceStalled();
 
     // Renders the next `out.size()` samples, consuming every change that falls inside them.
     // A tone ends on its own once its periods are over, unless the next change begins then,
     // so what the speaker sounds never depends on when its changes arrive:
     // - a tone whose start has already passed when it is first seen (its producer fell behind)
     //   moves the delay so that it starts afresh and whole, after whatever is still fading
-    //   out; what was late becomes a longer silence before it, never a shorter tone;
+    //   out; what was late becomes a longer silence before it, never a shorter tone. Played
+    //   live, the latency then rises to twice the lateness seen plus its floor (up to the
+    //   cap), so a load that goes on costs one such silence, not one per tone;
     // - a change without a length (the speaker switched off) takes effect at once if late;
-    // - played live, the first change after the speaker was switched off sets the delay anew,
-    //   which takes back whatever the delay had grown by: a pause of the engine's own is no
-    //   tone and has no length to keep.
+    // - played live, the first change after the speaker was switched off sets the delay anew
+    //   at the latency's floor, which takes back whatever the latency had grown by: a pause of
+    //   the engine's own, with nothing queued, is no tone or rest and has no length to keep.
+    //   The latency comes down nowhere else.
     // Never waits and never allocates.
     void render(std::span<std::int16_t> out);
+
+    // Where the sound was not what the timeline says, sample by sample: played live, each
+    // start out of silence, each tone moved because it came late and each tone a device stall
+    // cut, with the sample it happened at (`started`, `moved`: the tone's first sample; `cut`:
+    // its first sample not heard). The last `breakLogSize` are kept; `breakCount` counts all.
+    enum class BreakKind { started, moved, cut };
+    struct Break {
+        BreakKind kind = BreakKind::started;
+        std::int64_t sample = 0;
+    };
+    static constexpr std::size_t breakLogSize = 256;
+    std::int64_t breakCount() const { return breakCount_; }
+    // Break number `index` (counted from 0); precondition: among the last `breakLogSize`.
+    Break breakAt(std::int64_t index) const {
+        return breaks_[static_cast<std::size_t>(index) % breakLogSize];
+    }
 
     std::int64_t samplesRendered() const { return rendered_; }
 
@@ -77,6 +113,10 @@ private:
     // Decides where the change at the head of the timeline starts, moving the delay if the
     // rule above asks for it.
     void place(const SpeakerChange& change);
+    // The lead after the current sample at which a late tone of lateness `lateness` (the
+    // latency it would have needed, in samples) starts, raising the latency to match.
+    std::int64_t raiseLatency(std::int64_t lateness);
+    void logBreak(BreakKind kind, std::int64_t sample);
     void begin(const SpeakerChange& change);
     void apply(std::uint16_t divisor);
     bool audible(std::uint16_t divisor) const;
@@ -88,7 +128,12 @@ private:
     const double levelPerFadeStep_;
     std::int64_t delay_ = 0;
     std::int64_t rendered_ = 0;
-    std::int64_t lead_ = -1;        // samples; negative while not played live
+    bool live_ = false;
+    Latency bounds_;
+    std::int64_t latency_ = 0;
+    bool restart_ = false;  // a device stall cut the tone: the next one starts afresh
+    std::array<Break, breakLogSize> breaks_{};
+    std::int64_t breakCount_ = 0;
     bool headPlaced_ = false;       // the change at the head of the timeline has its start
     bool speakerOff_ = true;        // the last change switched the speaker off (or none came yet)
     std::int64_t toneEnd_ = noEnd;  // the sample at which the sounding tone's periods are over

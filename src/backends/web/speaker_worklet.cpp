@@ -56,4 +56,18 @@ EMSCRIPTEN_KEEPALIVE const float* crescent_speaker_render(int frames) {
     return sound.data();
 }
 
+// How many breaks the renderer has made since the speaker started (SquareWaveRenderer::Break),
+// and break number `index` among the last ones kept: its kind (0 started, 1 moved, 2 cut) and
+// its sample, for the page's tests to read through the worklet.
+EMSCRIPTEN_KEEPALIVE double crescent_speaker_breaks() {
+    return playback ? static_cast<double>(playback->renderer().breakCount()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE int crescent_speaker_break_kind(double index) {
+    return static_cast<int>(playback->renderer().breakAt(static_cast<std::int64_t>(index)).kind);
+}
+EMSCRIPTEN_KEEPALIVE double crescent_speaker_break_sample(double index) {
+    return static_cast<double>(
+        playback->renderer().breakAt(static_cast<std::int64_t>(index)).sample);
+}
+
 }  // extern "C"

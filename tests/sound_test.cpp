@@ -470,6 +470,108 @@ TEST(SquareWave, PlayedLiveSoundOutOfSilenceStartsTheLeadAfterItIsFirstSeen) {
     EXPECT_EQ(soundIn(samples), std::make_pair(std::size_t{1500}, 1500 + 824 + fadeTail));
 }
 
+// The breaks a renderer logged, as (kind, sample) pairs.
+std::vector<std::pair<SquareWaveRenderer::BreakKind, std::int64_t>> breaksOf(
+    const SquareWaveRenderer& renderer) {
+    std::vector<std::pair<SquareWaveRenderer::BreakKind, std::int64_t>> breaks;
+    for (std::int64_t i = 0; i < renderer.breakCount(); ++i) {
+        breaks.emplace_back(renderer.breakAt(i).kind, renderer.breakAt(i).sample);
+    }
+    return breaks;
+}
+
+using Kind = SquareWaveRenderer::BreakKind;
+
+TEST(SquareWave, PlayedLiveALateToneRaisesTheLatencyToTwiceItsLatenessAndTheFloorWithinTheCap) {
+    struct Row {
+        std::int64_t cap;
+        std::size_t startsAt;  // where the late buzz then starts
+        std::int64_t latencyAfter;
+    };
+    // The tick starts at 1500, the floor of 500 after it is seen at 1000, and ends at 2324;
+    // the buzz that follows it is first seen at 3000, 676 samples late: its lateness is the
+    // latency it needed, 500 + 676 = 1176 samples. Twice that and the floor make 2852, so it
+    // starts 2852 - 1176 = 1676 after it is seen; a cap of 2000 leaves it 824; beyond a cap
+    // of 1000 it starts the floor after it is seen.
+    const Row rows[] = {{12000, 4676, 2852}, {2000, 3824, 2000}, {1000, 3500, 1676}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cap);
+        SpeakerTimeline timeline;
+        SquareWaveRenderer renderer(timeline, sampleRate);
+        renderer.playLive({.floor = 500, .cap = row.cap});
+        EXPECT_EQ(renderer.latency(), 500);
+        std::vector<std::int16_t> samples(12000);
+        renderer.render(std::span(samples).first(1000));
+        ASSERT_TRUE(timeline.push({100, tickDivisor, 10}));
+        renderer.render(std::span(samples).subspan(1000, 2000));
+        ASSERT_TRUE(timeline.push({110, buzzDivisor, 3}));
+        ASSERT_TRUE(timeline.push({113, 0}));
+        renderer.render(std::span(samples).subspan(3000, 5000));
+        EXPECT_EQ(renderer.latency(), row.latencyAfter);
+        EXPECT_EQ(soundIn({samples.begin(), samples.begin() + 3000}),
+                  std::make_pair(std::size_t{1500}, 2324 + fadeTail));
+        const std::vector<std::int16_t> after(samples.begin() + 3000, samples.begin() + 8000);
+        EXPECT_EQ(soundIn(after),
+                  std::make_pair(row.startsAt - 3000, row.startsAt - 3000 + 247 + fadeTail));
+        // With the speaker switched off, the next sound starts the floor after it is seen,
+        // and the latency is back at its floor.
+        ASSERT_TRUE(timeline.push({1000, tickDivisor, 10}));
+        renderer.render(std::span(samples).subspan(8000));
+        EXPECT_EQ(renderer.latency(), 500);
+        const std::vector<std::int16_t> again(samples.begin() + 8000, samples.end());
+        EXPECT_EQ(soundIn(again).first, std::size_t{500});
+        EXPECT_EQ(breaksOf(renderer), (std::vector<std::pair<Kind, std::int64_t>>{
+                                          {Kind::started, 1500},
+                                          {Kind::moved, static_cast<std::int64_t>(row.startsAt)},
+                                          {Kind::started, 8500}}));
+    }
+}
+
+TEST(SquareWave, ADeviceStallCutsTheAudibleToneSoundingThenAndTheNextStartsWhole) {
+    struct Row {
+        std::size_t stallAt;
+        std::size_t tickUntil;  // one past the tick's last sample heard
+        std::size_t buzzAt;
+        std::vector<std::pair<Kind, std::int64_t>> breaks;
+    };
+    // The tick sounds from 1500 to 2324 and the buzz after it to 2571, as in the test above.
+    // A stall in the tick ends it at once, without a fade; the buzz keeps its start, unless
+    // that would leave less silence than a fade (72 samples) after the cut. A stall before
+    // the tick, or in the silence after the buzz, changes nothing.
+    const Row rows[] = {
+        {1900, 1900, 2324, {{Kind::started, 1500}, {Kind::cut, 1900}}},
+        {2300, 2300, 2372, {{Kind::started, 1500}, {Kind::cut, 2300}, {Kind::moved, 2372}}},
+        {1200, 2324, 2324, {{Kind::started, 1500}}},
+        {2800, 2324, 2324, {{Kind::started, 1500}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stallAt);
+        SpeakerTimeline timeline;
+        SquareWaveRenderer renderer(timeline, sampleRate);
+        renderer.playLive({.floor = 500, .cap = 12000});
+        std::vector<std::int16_t> samples(4000);
+        renderer.render(std::span(samples).first(1000));
+        ASSERT_TRUE(timeline.push({100, tickDivisor, 10}));
+        ASSERT_TRUE(timeline.push({110, buzzDivisor, 3}));
+        ASSERT_TRUE(timeline.push({113, 0}));
+        renderer.render(std::span(samples).subspan(1000, row.stallAt - 1000));
+        renderer.deviceStalled();
+        renderer.render(std::span(samples).subspan(row.stallAt));
+        const bool buzzJoinsTheTick = row.buzzAt == row.tickUntil;
+        if (buzzJoinsTheTick) {
+            EXPECT_EQ(soundIn(samples), std::make_pair(std::size_t{1500}, 2571 + fadeTail));
+        } else {
+            EXPECT_EQ(soundIn({samples.begin(), samples.begin() + 2300 + 1}),
+                      std::make_pair(std::size_t{1500}, row.tickUntil));
+            EXPECT_TRUE(std::all_of(samples.begin() + row.tickUntil, samples.begin() + row.buzzAt,
+                                    [](std::int16_t sample) { return sample == 0; }));
+            const std::vector<std::int16_t> after(samples.begin() + row.buzzAt, samples.end());
+            EXPECT_EQ(soundIn(after), std::make_pair(std::size_t{0}, 247 + fadeTail));
+        }
+        EXPECT_EQ(breaksOf(renderer), row.breaks);
+    }
+}
+
 TEST(SquareWave, ASustainedTickRepeatsExactlyOnceItsPhaseComesRound) {
     // The tick advances 1193180 / (298 x 48000) of a cycle per sample; in lowest terms the
     // denominator is the number of samples after which the phase is exactly where it started.

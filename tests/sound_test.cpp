@@ -492,8 +492,8 @@ TEST(SquareWave, PlayedLiveALateToneRaisesTheLatencyToTwiceItsLatenessAndTheFloo
     // the buzz that follows it is first seen at 3000, 676 samples late: its lateness is the
     // latency it needed, 500 + 676 = 1176 samples. Twice that and the floor make 2852, so it
     // starts 2852 - 1176 = 1676 after it is seen; a cap of 2000 leaves it 824; beyond a cap
-    // of 1000 it starts the floor after it is seen.
-    const Row rows[] = {{12000, 4676, 2852}, {2000, 3824, 2000}, {1000, 3500, 1676}};
+    // of 1000 it starts the latency it had, 500, after it is seen.
+    const Row rows[] = {{12000, 4676, 2852}, {2000, 3824, 2000}, {1000, 3500, 500}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.cap);
         SpeakerTimeline timeline;

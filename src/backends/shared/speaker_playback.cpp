@@ -1,5 +1,7 @@
 #include "backends/shared/speaker_playback.h"
 
+#include "backends/shared/show_pace.h"
+
 namespace crescent::realtime {
 
 namespace {
@@ -8,10 +10,10 @@ namespace {
 // run the engine's next period and hand its change over: its wakes are late by a millisecond
 // or two, and a busy moment may cost a few more.
 constexpr std::int64_t latencyMarginMs = 25;
-// However late the show's changes come, the sound never lags it by much more than this: a
-// quarter of a second is still heard as the show's own sound, and covers what a machine
-// whose every core is busy makes a program wait.
-constexpr std::int64_t latencyCapMs = 250;
+// However late the show's changes come, the sound lags them by no more than the show may fall
+// behind the wall clock: a quarter of a second is still heard as the show's own sound, and
+// covers what a machine whose every core is busy makes a program wait.
+constexpr std::int64_t latencyCap = ShowPace::debtLimit;  // ns
 
 }  // namespace
 
@@ -19,7 +21,7 @@ SpeakerPlayback::SpeakerPlayback(int sampleRate, int blockFrames)
     : renderer_(timeline_, sampleRate) {
     renderer_.playLive(
         {.floor = 2 * std::int64_t{blockFrames} + std::int64_t{sampleRate} * latencyMarginMs / 1000,
-         .cap = std::int64_t{sampleRate} * latencyCapMs / 1000});
+         .cap = std::int64_t{sampleRate} * latencyCap / 1'000'000'000});
 }
 
 }  // namespace crescent::realtime

@@ -40,8 +40,8 @@ public:
     void setDelay(std::int64_t delaySamples) { delay_ = delaySamples; }
     std::int64_t delay() const { return delay_; }
 
-    // How far ahead of a live producer the sound keeps, in samples: `floor` while nothing has
-    // come late, never more than `cap` unless a single change comes later than that.
+    // How far behind a live producer the sound keeps, in samples: `floor` while nothing has
+    // come late, never more than `cap`.
     struct Latency {
         std::int64_t floor = 0;
         std::int64_t cap = 0;
@@ -55,6 +55,7 @@ public:
     void playLive(Latency latency);
     // The latency now, in samples; 0 when not played live.
     std::int64_t latency() const { return latency_; }
+    Latency latencyBounds() const { return bounds_; }
 
     // The consuming side's device went without samples for longer than it holds (its thread,
     // or the whole process, was held up): the audible tone sounding then is over where the
@@ -69,23 +70,29 @@ public:
     //   moves the delay so that it starts afresh and whole, after whatever is still fading
     //   out; what was late becomes a longer silence before it, never a shorter tone. Played
     //   live, the latency then rises to twice the lateness seen plus its floor (up to the
-    //   cap), so a load that goes on costs one such silence, not one per tone;
+    //   cap), so a load that goes on costs one such silence, not one per tone; a tone later
+    //   than the cap (the producer stood still) starts the latency after it is seen;
     // - a change without a length (the speaker switched off) takes effect at once if late;
-    // - played live, the first change after the speaker was switched off sets the delay anew
-    //   at the latency's floor, which takes back whatever the latency had grown by: a pause of
-    //   the engine's own, with nothing queued, is no tone or rest and has no length to keep.
-    //   The latency comes down nowhere else.
+    // - played live, the first change after the speaker was switched off for at least the
+    //   cap sets the delay anew at the latency's floor, which takes back whatever the latency
+    //   had grown by: a pause of the engine's own, with nothing queued, is no tone or rest and
+    //   has no length to keep. The latency comes down nowhere else. After a shorter pause (the
+    //   engine ran dry because its producer fell behind) the sound goes on at its latency.
     // Never waits and never allocates.
     void render(std::span<std::int16_t> out);
 
-    // Where the sound was not what the timeline says, sample by sample: played live, each
-    // start out of silence, each tone moved because it came late and each tone a device stall
-    // cut, with the sample it happened at (`started`, `moved`: the tone's first sample; `cut`:
-    // its first sample not heard). The last `breakLogSize` are kept; `breakCount` counts all.
-    enum class BreakKind { started, moved, cut };
+    // Where the sound breaks, sample by sample, played live: each start out of silence, each
+    // tone moved because it came late, each tone a device stall cut, and each tone after a
+    // pause shorter than the cap, with the sample it happened at (`started`, `moved`,
+    // `resumed`: the tone's first sample; `cut`: its first sample not heard) and, for a tone
+    // moved because it came late, its lateness (the latency it would have needed, in samples;
+    // beyond the cap it was no load's but a stall's). The last `breakLogSize` are kept;
+    // `breakCount` counts all.
+    enum class BreakKind { started, moved, cut, resumed };
     struct Break {
         BreakKind kind = BreakKind::started;
         std::int64_t sample = 0;
+        std::int64_t lateness = 0;
     };
     static constexpr std::size_t breakLogSize = 256;
     std::int64_t breakCount() const { return breakCount_; }
@@ -116,7 +123,7 @@ private:
     // The lead after the current sample at which a late tone of lateness `lateness` (the
     // latency it would have needed, in samples) starts, raising the latency to match.
     std::int64_t raiseLatency(std::int64_t lateness);
-    void logBreak(BreakKind kind, std::int64_t sample);
+    void logBreak(BreakKind kind, std::int64_t sample, std::int64_t lateness = 0);
     void begin(const SpeakerChange& change);
     void apply(std::uint16_t divisor);
     bool audible(std::uint16_t divisor) const;
@@ -131,7 +138,9 @@ private:
     bool live_ = false;
     Latency bounds_;
     std::int64_t latency_ = 0;
-    bool restart_ = false;  // a device stall cut the tone: the next one starts afresh
+    bool restart_ = false;      // a device stall cut the tone: the next one starts afresh
+    bool switchedOff_ = false;  // the speaker has been switched off, last at offPeriod_
+    std::int64_t offPeriod_ = 0;
     std::array<Break, breakLogSize> breaks_{};
     std::int64_t breakCount_ = 0;
     bool headPlaced_ = false;       // the change at the head of the timeline has its start

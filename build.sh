@@ -23,6 +23,8 @@ command -v npm >/dev/null || web_packages+=(npm)
 case "$what" in
 test)
     packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux imagemagick sox clang libclang-rt-14-dev)
+    # A sound server of the tests' own, with a null sink to record the desktop's sound from.
+    packages+=(pulseaudio pulseaudio-utils)
     # What checks the installed files and the Debian package.
     packages+=(desktop-file-utils appstream man-db file)
     packages+=("${web_packages[@]}" chromium)

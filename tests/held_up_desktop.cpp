@@ -5,7 +5,7 @@
 // Usage: crescent-held-up [--breaks=FILE] [CHANGE=MS...]   after the speaker's change number
 // CHANGE (counted from 1 over the run), the next call the show makes on its clock first sleeps
 // MS ms. At the end, FILE gets the breaks the sound's renderer made, a line each: its kind
-// (started, moved or cut) and the sample of the device's stream it fell on.
+// (started, moved, resumed or cut) and the sample of the device's stream it fell on.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -57,16 +57,27 @@ private:
     std::int64_t dueMilliseconds_ = 0;
 };
 
+const char* nameOf(crescent::SquareWaveRenderer::BreakKind kind) {
+    using Kind = crescent::SquareWaveRenderer::BreakKind;
+    switch (kind) {
+        case Kind::started:
+            return "started";
+        case Kind::moved:
+            return "moved";
+        case Kind::cut:
+            return "cut";
+        case Kind::resumed:
+            return "resumed";
+    }
+    return "";
+}
+
 // Writes the sound's breaks to `path`, a line each.
 void writeBreaks(const crescent::desktop::AudioOutput& audio, const std::string& path) {
-    using Kind = crescent::SquareWaveRenderer::BreakKind;
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return;
     for (const crescent::SquareWaveRenderer::Break& entry : audio.breaks()) {
-        const char* kind = entry.kind == Kind::started ? "started"
-                           : entry.kind == Kind::moved ? "moved"
-                                                       : "cut";
-        std::fprintf(file, "%s %lld\n", kind, static_cast<long long>(entry.sample));
+        std::fprintf(file, "%s %lld\n", nameOf(entry.kind), static_cast<long long>(entry.sample));
     }
     std::fclose(file);
 }

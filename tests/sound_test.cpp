@@ -537,12 +537,14 @@ TEST(SquareWave, ADeviceStallCutsTheAudibleToneSoundingThenAndTheNextStartsWhole
     // The tick sounds from 1500 to 2324 and the buzz after it to 2571, as in the test above.
     // A stall in the tick ends it at once, without a fade; the buzz keeps its start, unless
     // that would leave less silence than a fade (72 samples) after the cut. A stall before
-    // the tick, or in the silence after the buzz, changes nothing.
+    // the tick, or in the silence after the buzz, changes nothing; nor does one whose device
+    // heard the tone begin before its gap.
     const Row rows[] = {
         {1900, 1900, 2324, {{Kind::started, 1500}, {Kind::cut, 1900}}},
         {2300, 2300, 2372, {{Kind::started, 1500}, {Kind::cut, 2300}, {Kind::moved, 2372}}},
         {1200, 2324, 2324, {{Kind::started, 1500}}},
         {2800, 2324, 2324, {{Kind::started, 1500}}},
+        {1550, 2324, 2324, {{Kind::started, 1500}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.stallAt);
@@ -555,7 +557,7 @@ TEST(SquareWave, ADeviceStallCutsTheAudibleToneSoundingThenAndTheNextStartsWhole
         ASSERT_TRUE(timeline.push({110, buzzDivisor, 3}));
         ASSERT_TRUE(timeline.push({113, 0}));
         renderer.render(std::span(samples).subspan(1000, row.stallAt - 1000));
-        renderer.deviceStalled();
+        renderer.deviceStalled(row.stallAt - 100);
         renderer.render(std::span(samples).subspan(row.stallAt));
         const bool buzzJoinsTheTick = row.buzzAt == row.tickUntil;
         if (buzzJoinsTheTick) {

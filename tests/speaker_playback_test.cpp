@@ -529,9 +529,9 @@ TEST(StallWatch, TellsADeviceThatWentWithoutSoundFromOneThatAsksLateOrInBursts) 
         {"a little slow", {11'000'000}, 1000, 0},
         // Three blocks at once, then the time they last.
         {"in bursts", {0, 0, 3 * block}, 300, 0},
-        // 10 ms past the end of what it held is the most that is still taken for lateness.
-        {"late once", {block, block, block, block + 10'000'000}, 1, 0},
-        {"went without once", {block, block, block, block + 10'000'001}, 1, 1},
+        // 2 ms past the end of what it held is the most that is still taken for lateness.
+        {"late once", {block, block, block, block + 2'000'000}, 1, 0},
+        {"went without once", {block, block, block, block + 2'000'001}, 1, 1},
         // Stopped for 100 ms, every 43 ms of sound.
         {"stopped", {block, block, block, 100'000'000}, 20, 20},
     };

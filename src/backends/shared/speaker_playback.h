@@ -32,9 +32,13 @@ public:
     void change(const platform::SpeakerChange& change) { timeline_.push(change); }
 
     // The sound's side: the next `samples.size()` samples.
-    void fill(std::span<std::int16_t> samples) { renderer_.render(samples); }
-    // The sound's side: the device went without samples for a while (see StallWatch).
-    void deviceStalled() { renderer_.deviceStalled(); }
+    void fill(std::span<std::int16_t> samples) {
+        lastBlock_ = renderer_.samplesRendered();
+        renderer_.render(samples);
+    }
+    // The sound's side, before the next `fill`: the device went without samples for a while
+    // (see StallWatch), and plays the last block it was given only after its gap.
+    void deviceStalled() { renderer_.deviceStalled(lastBlock_); }
 
     // What the sound's side did with the timeline: its latency and its breaks. Read on the
     // sound's side, or once it has stopped.
@@ -43,6 +47,7 @@ public:
 private:
     SpeakerTimeline timeline_;
     SquareWaveRenderer renderer_;
+    std::int64_t lastBlock_ = 0;  // the first sample of the last block filled
 };
 
 }  // namespace crescent::realtime

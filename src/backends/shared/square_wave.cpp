@@ -83,8 +83,8 @@ void SquareWaveRenderer::playLive(Latency latency) {
     latency_ = latency.floor;
 }
 
-void SquareWaveRenderer::deviceStalled() {
-    if (!sounding_ || toneEnd_ == noEnd) return;
+void SquareWaveRenderer::deviceStalled(std::int64_t since) {
+    if (!sounding_ || toneEnd_ == noEnd || toneStart_ >= since) return;
     // The device has already cut the tone short with its silence: what is left of it would
     // sound as a fragment after the gap, so it stops here, at once.
     sounding_ = false;
@@ -158,6 +158,7 @@ void SquareWaveRenderer::begin(const SpeakerChange& change) {
         offPeriod_ = change.period;
     }
     toneEnd_ = change.periods == 0 ? noEnd : firstSampleOf(change.period + change.periods);
+    toneStart_ = rendered_;
     apply(change.divisor);
 }
 

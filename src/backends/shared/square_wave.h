@@ -58,10 +58,12 @@ public:
     Latency latencyBounds() const { return bounds_; }
 
     // The consuming side's device went without samples for longer than it holds (its thread,
-    // or the whole process, was held up): the audible tone sounding then is over where the
-    // gap cut it, and the one after it starts afresh, whole, once the changes that follow it
-    // have had the latency to arrive. A rest or silence just goes on.
-    void deviceStalled();
+    // or the whole process, was held up), and plays what was rendered from sample `since` on
+    // only after its gap: the audible tone sounding then, if it began before `since`, is over
+    // where the gap cut it (what is left of it would sound as a fragment after the gap), and
+    // the one after it starts whole. A tone that began after `since` is heard from its start
+    // after the gap, and goes on; a rest or silence just goes on.
+    void deviceStalled(std::int64_t since);
 
     // Renders the next `out.size()` samples, consuming every change that falls inside them.
     // A tone ends on its own once its periods are over, unless the next change begins then,
@@ -146,6 +148,7 @@ private:
     bool headPlaced_ = false;       // the change at the head of the timeline has its start
     bool speakerOff_ = true;        // the last change switched the speaker off (or none came yet)
     std::int64_t toneEnd_ = noEnd;  // the sample at which the sounding tone's periods are over
+    std::int64_t toneStart_ = 0;    // the sample at which the sounding tone began
 
     // The wave being rendered. Its phase is counted exactly, in units of 1 / (divisor x
     // sampleRate) of a cycle: each sample advances it by 1193180 units, and it wraps at

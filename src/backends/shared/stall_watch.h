@@ -12,8 +12,9 @@ namespace crescent::realtime {
 class StallWatch {
 public:
     // A gap shorter than this past the end of what the device held is taken for a device that
-    // asks a little late or runs a little slow, not for one that went without.
-    static constexpr std::int64_t tolerance = 10'000'000;  // ns
+    // asks a little late or runs a little slow, not for one that went without: any longer,
+    // and the silence it plays splits a tone in two.
+    static constexpr std::int64_t tolerance = 2'000'000;  // ns
 
     explicit StallWatch(std::int64_t sampleRate) : sampleRate_(sampleRate) {}
 

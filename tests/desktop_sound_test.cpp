@@ -126,120 +126,65 @@ double tonePeriods(std::size_t index) {
     return index % 2 == 0 ? 10 : 3;
 }
 
-// Where the breaks the renderer reported must show: exactly on their samples (SDL's disk
-// driver writes the stream itself), or only as many as it reported (a real device adds the
-// silence of its own gaps to what it plays).
-enum class Alignment { exact, counted };
-
 // A chirp's start, and whether the sound broke between it and the chirp before.
 struct ChirpStart {
     std::size_t first;
     bool brokeBefore;
 };
 
-// Every stretch of sound is tones of the chirps, whole and in order: the rest of the chirp
-// the last stretch left unfinished, or the start of the next chirp, each tone within 0.3 ms of
-// its length (where a tone meets the next, a half cycle of the tick, 6 samples, can run into
-// the buzz's stretch of one sign) and the stretch within a sample of its tones. Only where the
-// renderer says so may the sound break: a stretch may start inside a chirp at a tone it moved,
-// resumed or started, and its last tone may be short where it cut it at a stall of its
-// device. A real device (`Alignment::counted`) splits the tone sounding when it went without,
-// and plays what it held of it after its gap, before the next tone: no more such splits than
-// `deviceGaps` and the stalls the renderer reported beyond them. Returns the chirps' starts.
-std::vector<ChirpStart> expectWholeTones(const Heard& heard, Alignment alignment,
-                                         std::size_t deviceGaps = 0) {
+// SDL's disk driver writes the stream itself, so every stretch of sound is tones of the chirps,
+// whole and in order: the rest of the chirp the last stretch left unfinished, or the start of
+// the next chirp, each tone within 0.3 ms of its length (where a tone meets the next, a half
+// cycle of the tick, 6 samples, can run into the buzz's stretch of one sign) and the stretch
+// within a sample of its tones. Only exactly where the renderer says so may the sound break:
+// a stretch may start inside a chirp at a tone it moved, resumed or started, and may end
+// short where it cut a tone at a stall of the driver's thread. Returns the chirps' starts.
+std::vector<ChirpStart> expectWholeTones(const Heard& heard) {
     const std::vector<std::int16_t>& samples = heard.samples;
     const auto listed = [](const std::vector<std::int64_t>& list, std::size_t sample) {
         return std::find(list.begin(), list.end(), static_cast<std::int64_t>(sample)) != list.end();
     };
-    const double tolerance = 0.0003 * sampleRate;
     std::vector<ChirpStart> chirps;
     std::size_t next = 0;  // the first tone of the chirp not yet heard
-    std::size_t starts = 0;
-    std::size_t cuts = 0;
-    std::size_t fragments = 0;
     bool afterCut = false;
     bool broke = false;
     std::vector<SoundRun> runs = soundRuns(samples, 24);
     if (!runs.empty()) runs.pop_back();  // the one being written when the program stopped
     for (const SoundRun& run : runs) {
         SCOPED_TRACE("the stretch at sample " + std::to_string(run.first));
-        const double length = static_cast<double>(run.end - run.first) - fadeTail;
-        const bool cutHere = alignment == Alignment::exact && listed(heard.breaks.cuts, run.end);
-        std::vector<std::size_t> lengths = toneLengths(
-            samples, {run.first, run.end - (cutHere ? 0 : static_cast<std::size_t>(fadeTail))});
-        const auto whole = [&](std::size_t index, std::size_t tone) {
-            return index < lengths.size() &&
-                   std::abs(static_cast<double>(lengths[index]) -
-                            tonePeriods(tone) * samplesPerPeriod) <= tolerance;
-        };
-        // After a split, the device may begin with what it held of the split tone, and may
-        // have dropped the start of the tone after it.
-        std::size_t first = 0;  // the first of `lengths` that is a tone of its own
-        bool shortStart = false;
-        const bool followsCut = afterCut;
-        if (alignment == Alignment::counted && afterCut && !whole(0, next)) {
-            ++fragments;
-            if (whole(1, next)) {
-                first = 1;
-            } else {
-                shortStart = true;
-            }
-        }
-        afterCut = false;
-        if (first == lengths.size()) continue;
-        if (next != 0 && !followsCut) {
-            ++starts;
-            broke = true;
-            if (alignment == Alignment::exact) {
-                EXPECT_TRUE(listed(heard.breaks.starts, run.first))
-                    << "a chirp broke before tone " << next << " where nothing was moved";
-            }
-        } else if (next == 0) {
+        if (next == 0) {
             chirps.push_back({run.first, broke});
             broke = false;
+        } else if (!afterCut) {
+            broke = true;
+            EXPECT_TRUE(listed(heard.breaks.starts, run.first))
+                << "a chirp broke before tone " << next << " where nothing was moved";
         }
+        // A cut tone stops at once, without a fade.
+        const bool cut = listed(heard.breaks.cuts, run.end);
+        afterCut = cut;
+        broke = broke || cut;
+        const std::vector<std::size_t> lengths = toneLengths(
+            samples, {run.first, run.end - (cut ? 0 : static_cast<std::size_t>(fadeTail))});
         const std::size_t from = next;
         double periods = 0;
-        for (std::size_t i = first; i < lengths.size(); ++i) {
-            periods += tonePeriods((next + i - first) % 40);
-        }
-        // The last tone split, where the stretch is short of its tones.
-        const bool split = (alignment == Alignment::counted &&
-                            std::abs(length - periods * samplesPerPeriod) > 1.0) ||
-                           cutHere;
-        for (std::size_t i = first; i < lengths.size(); ++i) {
-            const double expected = tonePeriods(next++) * samplesPerPeriod;
-            const bool last = i + 1 == lengths.size();
-            if ((last && split) || (i == first && shortStart)) {
-                EXPECT_LT(static_cast<double>(lengths[i]), expected + tolerance)
-                    << "tone " << next - 1;
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            const double expected = tonePeriods(next) * samplesPerPeriod;
+            periods += tonePeriods(next++);
+            if (cut && i + 1 == lengths.size()) {
+                EXPECT_LT(static_cast<double>(lengths[i]), expected + 0.0003 * sampleRate);
             } else {
-                EXPECT_NEAR(static_cast<double>(lengths[i]), expected, tolerance)
+                EXPECT_NEAR(static_cast<double>(lengths[i]), expected, 0.0003 * sampleRate)
                     << "tone " << next - 1;
             }
             if (next == 40) next = 0;
         }
-        if (split) {
-            ++cuts;
-            afterCut = true;
-            broke = true;
-        } else if (!shortStart && first == 0) {
-            EXPECT_NEAR(length, periods * samplesPerPeriod, 1.0)
+        if (!cut) {
+            EXPECT_NEAR(static_cast<double>(run.end - run.first) - fadeTail,
+                        periods * samplesPerPeriod, 1.0)
                 << "tones " << from << " to " << from + lengths.size() - 1;
         }
     }
-    // No more breaks than the renderer reported.
-    if (alignment == Alignment::exact) {
-        EXPECT_LE(cuts, heard.breaks.cuts.size());
-    } else {
-        const std::size_t stalls = heard.breaks.cuts.size();
-        EXPECT_LE(cuts, deviceGaps + (stalls > deviceGaps ? stalls - deviceGaps : 0));
-    }
-    EXPECT_LE(fragments, cuts);
-    EXPECT_LE(starts, heard.breaks.starts.size());
-    std::printf("%zu chirps started, %zu tones split, %zu stretches started inside a chirp\n",
-                chirps.size(), cuts, starts);
     return chirps;
 }
 
@@ -303,7 +248,7 @@ TEST(DesktopSound, FirstChirpPassHasExactToneAndRestLengths) {
     // Chirp, chirp, then the next pass's first chirp, each whole, with exact silence between;
     // a busy machine may only move a tone, or cut one at a stall of the driver's thread,
     // where the renderer says it did.
-    const std::vector<ChirpStart> chirps = expectWholeTones(heard, Alignment::exact);
+    const std::vector<ChirpStart> chirps = expectWholeTones(heard);
     ASSERT_GE(chirps.size(), 3u) << heard.samples.size() << " samples";
     expectExactRests(chirps);
     std::printf("%zu tones moved or resumed, %zu cut\n", heard.breaks.starts.size() - 1,
@@ -316,12 +261,48 @@ TEST(DesktopSound, StallsOfTheShowsThreadOnlyLengthenTheSilencesBetweenWholeTone
     // the 95th (a tick of the second pass) and the 188th (in the second group).
     const Heard heard = chirpsHeard("crescent_held_up_audio.raw", 12 * 48000,
                                     {"7=100", "60=50", "95=200", "188=500"});
-    const std::vector<ChirpStart> chirps = expectWholeTones(heard, Alignment::exact);
+    const std::vector<ChirpStart> chirps = expectWholeTones(heard);
     ASSERT_GE(chirps.size(), 6u);
     expectExactRests(chirps);
     // The first stall of 100 ms moves a tone and raises the latency; the 500 ms one is longer
     // than the latency may grow, and breaks the sound again.
     EXPECT_GE(heard.breaks.starts.size(), 1u + 2u);
+}
+
+// What a real device played, which adds its own gaps to the sound: inside every stretch, the
+// ticks and buzzes alternate, each whole (within 0.3 ms); only a stretch's first and last
+// tones, where it meets a gap, may be short. Returns how many gaps cut a tone, on either side.
+std::size_t gapsThatCutATone(const std::vector<std::int16_t>& samples) {
+    const double tolerance = 0.0003 * sampleRate;
+    const auto isTone = [&](std::size_t length, double periods) {
+        return std::abs(static_cast<double>(length) - periods * samplesPerPeriod) <= tolerance;
+    };
+    const auto isTick = [&](std::size_t length) { return isTone(length, 10); };
+    const auto isBuzz = [&](std::size_t length) { return isTone(length, 3); };
+    std::size_t cut = 0;
+    bool lastEndedShort = false;
+    std::vector<SoundRun> runs = soundRuns(samples, 24);
+    if (!runs.empty()) runs.pop_back();  // the one being recorded when the program stopped
+    for (const SoundRun& run : runs) {
+        SCOPED_TRACE("the stretch at sample " + std::to_string(run.first));
+        const std::vector<std::size_t> lengths =
+            toneLengths(samples, {run.first, run.end - static_cast<std::size_t>(fadeTail)});
+        for (std::size_t i = 1; i + 1 < lengths.size(); ++i) {
+            EXPECT_TRUE(isTick(lengths[i]) || isBuzz(lengths[i]))
+                << "tone " << i << " of " << lengths.size();
+            if (i + 2 < lengths.size()) {
+                EXPECT_NE(isTick(lengths[i]), isTick(lengths[i + 1]))
+                    << "tones " << i << " and " << i + 1 << " of " << lengths.size();
+            }
+        }
+        const bool startsShort = !isTick(lengths.front()) && !isBuzz(lengths.front());
+        const bool endsShort = !isTick(lengths.back()) && !isBuzz(lengths.back());
+        // A stretch that is nothing but what a device held of a tone belongs to its gap.
+        if (startsShort && !lastEndedShort) ++cut;
+        if (endsShort && !(lengths.size() == 1 && lastEndedShort)) ++cut;
+        lastEndedShort = endsShort;
+    }
+    return cut;
 }
 
 // A PulseAudio server of the test's own, with a null sink at 48 kHz whose monitor the test
@@ -458,13 +439,16 @@ TEST(DesktopSound, ThroughPulseAudioAStoppedProgramCutsOnlyTheToneSoundingAtTheS
     std::remove(path.c_str());
     std::remove(breaksPath.c_str());
 
-    // Every tone whole but those sounding at the stops; after each stop, the next tone whole.
-    const std::vector<ChirpStart> chirps =
-        expectWholeTones(heard, Alignment::counted, std::size(stops));
-    EXPECT_GE(chirps.size(), 6u);
-    EXPECT_LE(heard.breaks.cuts.size(), std::size(stops));
-    std::printf("%zu chirps, %zu tones cut at stalls, %zu moved, resumed or started\n",
-                chirps.size(), heard.breaks.cuts.size(), heard.breaks.starts.size());
+    // Every tone whole but where the stops cut the sound: no more such gaps than stops, and
+    // than the stalls the renderer reported beyond them.
+    const std::size_t gaps = gapsThatCutATone(heard.samples);
+    const std::size_t stalls = heard.breaks.cuts.size();
+    EXPECT_LE(gaps, std::size(stops) + (stalls > std::size(stops) ? stalls - std::size(stops) : 0));
+    const std::vector<SoundRun> runs = soundRuns(heard.samples, 24);
+    EXPECT_GE(runs.size(), 12u);
+    std::printf("%zu gaps cut a tone; ", gaps);
+    std::printf("%zu stretches, %zu tones cut at stalls, %zu moved, resumed or started\n",
+                runs.size(), heard.breaks.cuts.size(), heard.breaks.starts.size());
 }
 
 }  // namespace

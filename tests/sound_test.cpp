@@ -527,6 +527,38 @@ TEST(SquareWave, PlayedLiveALateToneRaisesTheLatencyToTwiceItsLatenessAndTheFloo
     }
 }
 
+TEST(SquareWave, PlayedLiveAPauseShorterThanTheCapSoundsAsTheEngineMadeIt) {
+    struct Row {
+        std::int64_t resumeAt;  // the period of the tick after the speaker is switched off
+        std::vector<std::pair<Kind, std::int64_t>> breaks;
+    };
+    // The tick from 1500 to 2324 (periods 100 to 110), the speaker off from period 110. A
+    // tick at period 150, after a pause of 3296 samples (periods 110 and 150 begin at samples
+    // 9063 and 12359 of the engine's count), less than the cap of 4000, keeps the delay: it
+    // starts at 1500 + 12359 - 8239 = 5620. At period 200, after 7414 samples, it starts
+    // afresh, the floor after it is seen.
+    const Row rows[] = {{150, {{Kind::started, 1500}, {Kind::resumed, 5620}}},
+                        {200, {{Kind::started, 1500}, {Kind::started, 3500}}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.resumeAt);
+        SpeakerTimeline timeline;
+        SquareWaveRenderer renderer(timeline, sampleRate);
+        renderer.playLive({.floor = 500, .cap = 4000});
+        std::vector<std::int16_t> samples(8000);
+        renderer.render(std::span(samples).first(1000));
+        ASSERT_TRUE(timeline.push({100, tickDivisor, 10}));
+        ASSERT_TRUE(timeline.push({110, 0}));
+        renderer.render(std::span(samples).subspan(1000, 2000));
+        ASSERT_TRUE(timeline.push({row.resumeAt, tickDivisor, 10}));
+        renderer.render(std::span(samples).subspan(3000));
+        EXPECT_EQ(breaksOf(renderer), row.breaks);
+        EXPECT_EQ(renderer.latency(), 500);
+        const std::vector<std::int16_t> after(samples.begin() + 3000, samples.end());
+        const auto starts = static_cast<std::size_t>(row.breaks.back().second);
+        EXPECT_EQ(soundIn(after), std::make_pair(starts - 3000, starts - 3000 + 824 + fadeTail));
+    }
+}
+
 TEST(SquareWave, ADeviceStallCutsTheAudibleToneSoundingThenAndTheNextStartsWhole) {
     struct Row {
         std::size_t stallAt;

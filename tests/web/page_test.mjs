@@ -774,15 +774,16 @@ async function waitForSound(page, timeoutMs) {
 
 // The keys that reach the chirps: the first both starts the sound and skips the bars; the next
 // ones skip the fan and the mirrored pictures, and the night sky leads to the chirps.
+// The waits are only bounds: a machine whose every core is busy may take several times as long.
 async function skipToTheChirps(page) {
     await page.keyboard.press('KeyS');
-    await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
+    await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 10000,
                   'the backdrop after the first key');
     for (let i = 0; i < 2; ++i) {
         await page.waitForTimeout(700);
         await page.keyboard.press('KeyS');
     }
-    await waitForSound(page, 15000);
+    await waitForSound(page, 30000);
 }
 
 const near = (actual, expected, slack, what) =>
@@ -963,7 +964,7 @@ test('a busy page thread and a hidden page only lengthen the silences between wh
     await skipToTheChirps(page);
     // Past the last stall, and two chirps more.
     await waitFor(() => page.evaluate(() => window.changesPosted > 255 + 2 * 41 && !document.hidden),
-                  30000, 'the chirps after the hidden page');
+                  60000, 'the chirps after the hidden page');
     const { samples, rate } = await recordedOutput(page);
     const breaks = await speakerBreaks(page, samples);
     const stretches = expectWholeChirpTones(samples, rate, breaks);

@@ -983,8 +983,8 @@ test('a busy page thread and a hidden page only lengthen the silences between wh
 // 50 by a task of its own, from the chirps on: the first late change moves its tone and raises
 // the latency, and after that break the chirps come whole, with exact rests, unless the thread
 // is held up for longer than the latency may grow (which a machine busy enough can do).
-test('a slowed-down, busy page thread costs the chirps one break, then they come whole',
-     async (t) => {
+test('a slowed-down, busy page thread costs the chirps one break the latency covers; after it, ' +
+     'only longer stalls break them', async (t) => {
     const { page, problems } = await openShow(t, { initScript: [recordOutput, catchSpeaker] });
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });

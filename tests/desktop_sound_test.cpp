@@ -153,6 +153,14 @@ std::vector<ChirpStart> expectWholeTones(const Heard& heard) {
     for (const SoundRun& run : runs) {
         SCOPED_TRACE("the stretch at sample " + std::to_string(run.first));
         if (next == 0) {
+            // A rest the renderer moved breaks the sound too, between two stretches.
+            const std::size_t previous = chirps.empty() ? 0 : chirps.back().first;
+            broke = broke ||
+                    std::any_of(heard.breaks.starts.begin() + (heard.breaks.starts.empty() ? 0 : 1),
+                                heard.breaks.starts.end(), [&](std::int64_t sample) {
+                                    return sample > static_cast<std::int64_t>(previous) &&
+                                           sample <= static_cast<std::int64_t>(run.first);
+                                });
             chirps.push_back({run.first, broke});
             broke = false;
         } else if (!afterCut) {

@@ -837,9 +837,11 @@ function expectWholeChirpTones(samples, rate, breaks) {
 // The chirps' starts must keep their exact rests between them, counted from a group's first
 // chirp: 20 x 13 + 99 periods from a pass's first chirp to its second, 198 more from there to
 // the next pass's first, and after a group's two passes, 33 k more, for a whole k from 5 to
-// 24, unless the sound broke in between. Returns the number of chirps that started.
-function expectExactRests(stretches, rate) {
+// 24, unless the sound broke in between (a stretch started inside a chirp, or the speaker
+// reports a break there, such as a rest it moved). Returns the number of chirps that started.
+function expectExactRests(stretches, rate, breaks) {
     const perPeriod = (2048 * rate) / 1193180;
+    const brokeBetween = (from, to) => breaks.slice(1).some(([, sample]) => sample > from && sample <= to);
     let chirps = 0;
     let last = null;  // the stretch that started the last chirp, and whether a break followed
     for (const stretch of stretches) {
@@ -847,7 +849,7 @@ function expectExactRests(stretches, rate) {
             last.brokeSince = true;
             continue;
         }
-        if (last !== null && !last.brokeSince && !stretch.moved) {
+        if (last !== null && !last.brokeSince && !brokeBetween(last.first, stretch.first)) {
             const distance = (stretch.first - last.first) / perPeriod;
             let periods = chirps % 2 === 1 ? chirp.startToStart : chirp.pass - chirp.startToStart;
             if (chirps % 4 === 0) {
@@ -885,7 +887,7 @@ test('sound waits for a gesture, then the chirps play with exact tone and rest l
     // there and nowhere else.
     const stretches = expectWholeChirpTones(samples, rate, breaks);
     t.diagnostic(`breaks: ${JSON.stringify(breaks)}`);
-    assert.ok(expectExactRests(stretches, rate) >= 3, JSON.stringify(stretches));
+    assert.ok(expectExactRests(stretches, rate, breaks) >= 3, JSON.stringify(stretches));
     assert.deepEqual(problems, []);
 });
 
@@ -968,7 +970,7 @@ test('a busy page thread and a hidden page only lengthen the silences between wh
     const { samples, rate } = await recordedOutput(page);
     const breaks = await speakerBreaks(page, samples);
     const stretches = expectWholeChirpTones(samples, rate, breaks);
-    expectExactRests(stretches, rate);
+    expectExactRests(stretches, rate, breaks);
     t.diagnostic(`stretches (first tone + tones): ${stretches.map((s) => `${s.from}+${s.tones}`).join(' ')}; ` +
                  `breaks ${JSON.stringify(breaks)}; largest differences: stretch ${stretches.worst.stretch.toFixed(2)}, ` +
                  `tone ${stretches.worst.tone.toFixed(2)} samples at ${rate} Hz`);
@@ -1004,7 +1006,7 @@ test('a slowed-down, busy page thread costs the chirps one break the latency cov
     const stretches = expectWholeChirpTones(samples, rate, breaks);
     t.diagnostic(`stretches (first tone + tones): ${stretches.map((s) => `${s.from}+${s.tones}`).join(' ')}; ` +
                  `breaks: ${JSON.stringify(breaks)}, cap ${breaks.cap}`);
-    assert.ok(expectExactRests(stretches, rate) >= 4, JSON.stringify(stretches));
+    assert.ok(expectExactRests(stretches, rate, breaks) >= 4, JSON.stringify(stretches));
     // Once the latency has risen, no change the cap could cover comes late again: whatever
     // breaks after the first is a stall longer than the cap.
     assert.ok(movesUnderTheCap(breaks).length <= 1, JSON.stringify(breaks));

@@ -36,6 +36,8 @@ test)
     packages+=(clang-format clang-tidy)
     # A Wayland compositor without X, for the desktop program's Wayland test.
     packages+=(weston)
+    # A sound server of the tests' own, with a null sink to record the desktop's sound from.
+    packages+=(pulseaudio pulseaudio-utils)
     # What checks the installed files and the Debian package.
     packages+=(desktop-file-utils appstream man-db file lintian libxml2-utils)
     # The screen saver's tests run Debian's own XScreenSaver and its settings program.

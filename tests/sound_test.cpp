@@ -460,7 +460,7 @@ TEST(SquareWave, ALateToneMovesTheDelayAndSoundsWholeAfterTheFadeOutBeforeIt) {
 TEST(SquareWave, PlayedLiveSoundOutOfSilenceStartsTheLeadAfterItIsFirstSeen) {
     SpeakerTimeline timeline;
     SquareWaveRenderer renderer(timeline, sampleRate);
-    renderer.playLive(500);
+    renderer.playLive({.floor = 500, .cap = 12000});
     std::vector<std::int16_t> samples(6000);
     renderer.render(std::span(samples).first(1000));
     // Period 100 would begin at sample 8239; seen at sample 1000, it starts at 1500, and the
@@ -468,6 +468,142 @@ TEST(SquareWave, PlayedLiveSoundOutOfSilenceStartsTheLeadAfterItIsFirstSeen) {
     ASSERT_TRUE(timeline.push({100, tickDivisor, 10}));
     renderer.render(std::span(samples).subspan(1000));
     EXPECT_EQ(soundIn(samples), std::make_pair(std::size_t{1500}, 1500 + 824 + fadeTail));
+}
+
+// The breaks a renderer logged, as (kind, sample) pairs.
+std::vector<std::pair<SquareWaveRenderer::BreakKind, std::int64_t>> breaksOf(
+    const SquareWaveRenderer& renderer) {
+    std::vector<std::pair<SquareWaveRenderer::BreakKind, std::int64_t>> breaks;
+    for (std::int64_t i = 0; i < renderer.breakCount(); ++i) {
+        breaks.emplace_back(renderer.breakAt(i).kind, renderer.breakAt(i).sample);
+    }
+    return breaks;
+}
+
+using Kind = SquareWaveRenderer::BreakKind;
+
+TEST(SquareWave, PlayedLiveALateToneRaisesTheLatencyToTwiceItsLatenessAndTheFloorWithinTheCap) {
+    struct Row {
+        std::int64_t cap;
+        std::size_t startsAt;  // where the late buzz then starts
+        std::int64_t latencyAfter;
+    };
+    // The tick starts at 1500, the floor of 500 after it is seen at 1000, and ends at 2324;
+    // the buzz that follows it is first seen at 3000, 676 samples late: its lateness is the
+    // latency it needed, 500 + 676 = 1176 samples. Twice that and the floor make 2852, so it
+    // starts 2852 - 1176 = 1676 after it is seen; a cap of 2000 leaves it 824; beyond a cap
+    // of 1000 it starts the latency it had, 500, after it is seen.
+    const Row rows[] = {{12000, 4676, 2852}, {2000, 3824, 2000}, {1000, 3500, 500}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cap);
+        SpeakerTimeline timeline;
+        SquareWaveRenderer renderer(timeline, sampleRate);
+        renderer.playLive({.floor = 500, .cap = row.cap});
+        EXPECT_EQ(renderer.latency(), 500);
+        std::vector<std::int16_t> samples(12000);
+        renderer.render(std::span(samples).first(1000));
+        ASSERT_TRUE(timeline.push({100, tickDivisor, 10}));
+        renderer.render(std::span(samples).subspan(1000, 2000));
+        ASSERT_TRUE(timeline.push({110, buzzDivisor, 3}));
+        ASSERT_TRUE(timeline.push({113, 0}));
+        renderer.render(std::span(samples).subspan(3000, 5000));
+        EXPECT_EQ(renderer.latency(), row.latencyAfter);
+        EXPECT_EQ(soundIn({samples.begin(), samples.begin() + 3000}),
+                  std::make_pair(std::size_t{1500}, 2324 + fadeTail));
+        const std::vector<std::int16_t> after(samples.begin() + 3000, samples.begin() + 8000);
+        EXPECT_EQ(soundIn(after),
+                  std::make_pair(row.startsAt - 3000, row.startsAt - 3000 + 247 + fadeTail));
+        // With the speaker switched off, the next sound starts the floor after it is seen,
+        // and the latency is back at its floor.
+        ASSERT_TRUE(timeline.push({1000, tickDivisor, 10}));
+        renderer.render(std::span(samples).subspan(8000));
+        EXPECT_EQ(renderer.latency(), 500);
+        const std::vector<std::int16_t> again(samples.begin() + 8000, samples.end());
+        EXPECT_EQ(soundIn(again).first, std::size_t{500});
+        EXPECT_EQ(breaksOf(renderer), (std::vector<std::pair<Kind, std::int64_t>>{
+                                          {Kind::started, 1500},
+                                          {Kind::moved, static_cast<std::int64_t>(row.startsAt)},
+                                          {Kind::started, 8500}}));
+    }
+}
+
+TEST(SquareWave, PlayedLiveAPauseShorterThanTheCapSoundsAsTheEngineMadeIt) {
+    struct Row {
+        std::int64_t resumeAt;  // the period of the tick after the speaker is switched off
+        std::vector<std::pair<Kind, std::int64_t>> breaks;
+    };
+    // The tick from 1500 to 2324 (periods 100 to 110), the speaker off from period 110. A
+    // tick at period 150, after a pause of 3296 samples (periods 110 and 150 begin at samples
+    // 9063 and 12359 of the engine's count), less than the cap of 4000, keeps the delay: it
+    // starts at 1500 + 12359 - 8239 = 5620. At period 200, after 7414 samples, it starts
+    // afresh, the floor after it is seen.
+    const Row rows[] = {{150, {{Kind::started, 1500}, {Kind::resumed, 5620}}},
+                        {200, {{Kind::started, 1500}, {Kind::started, 3500}}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.resumeAt);
+        SpeakerTimeline timeline;
+        SquareWaveRenderer renderer(timeline, sampleRate);
+        renderer.playLive({.floor = 500, .cap = 4000});
+        std::vector<std::int16_t> samples(8000);
+        renderer.render(std::span(samples).first(1000));
+        ASSERT_TRUE(timeline.push({100, tickDivisor, 10}));
+        ASSERT_TRUE(timeline.push({110, 0}));
+        renderer.render(std::span(samples).subspan(1000, 2000));
+        ASSERT_TRUE(timeline.push({row.resumeAt, tickDivisor, 10}));
+        renderer.render(std::span(samples).subspan(3000));
+        EXPECT_EQ(breaksOf(renderer), row.breaks);
+        EXPECT_EQ(renderer.latency(), 500);
+        const std::vector<std::int16_t> after(samples.begin() + 3000, samples.end());
+        const auto starts = static_cast<std::size_t>(row.breaks.back().second);
+        EXPECT_EQ(soundIn(after), std::make_pair(starts - 3000, starts - 3000 + 824 + fadeTail));
+    }
+}
+
+TEST(SquareWave, ADeviceStallCutsTheAudibleToneSoundingThenAndTheNextStartsWhole) {
+    struct Row {
+        std::size_t stallAt;
+        std::size_t tickUntil;  // one past the tick's last sample heard
+        std::size_t buzzAt;
+        std::vector<std::pair<Kind, std::int64_t>> breaks;
+    };
+    // The tick sounds from 1500 to 2324 and the buzz after it to 2571, as in the test above.
+    // A stall in the tick ends it at once, without a fade; the buzz keeps its start, unless
+    // that would leave less silence than a fade (72 samples) after the cut. A stall before
+    // the tick, or in the silence after the buzz, changes nothing; nor does one whose device
+    // heard the tone begin before its gap.
+    const Row rows[] = {
+        {1900, 1900, 2324, {{Kind::started, 1500}, {Kind::cut, 1900}}},
+        {2300, 2300, 2372, {{Kind::started, 1500}, {Kind::cut, 2300}, {Kind::moved, 2372}}},
+        {1200, 2324, 2324, {{Kind::started, 1500}}},
+        {2800, 2324, 2324, {{Kind::started, 1500}}},
+        {1550, 2324, 2324, {{Kind::started, 1500}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stallAt);
+        SpeakerTimeline timeline;
+        SquareWaveRenderer renderer(timeline, sampleRate);
+        renderer.playLive({.floor = 500, .cap = 12000});
+        std::vector<std::int16_t> samples(4000);
+        renderer.render(std::span(samples).first(1000));
+        ASSERT_TRUE(timeline.push({100, tickDivisor, 10}));
+        ASSERT_TRUE(timeline.push({110, buzzDivisor, 3}));
+        ASSERT_TRUE(timeline.push({113, 0}));
+        renderer.render(std::span(samples).subspan(1000, row.stallAt - 1000));
+        renderer.deviceStalled(row.stallAt - 100);
+        renderer.render(std::span(samples).subspan(row.stallAt));
+        const bool buzzJoinsTheTick = row.buzzAt == row.tickUntil;
+        if (buzzJoinsTheTick) {
+            EXPECT_EQ(soundIn(samples), std::make_pair(std::size_t{1500}, 2571 + fadeTail));
+        } else {
+            EXPECT_EQ(soundIn({samples.begin(), samples.begin() + 2300 + 1}),
+                      std::make_pair(std::size_t{1500}, row.tickUntil));
+            EXPECT_TRUE(std::all_of(samples.begin() + row.tickUntil, samples.begin() + row.buzzAt,
+                                    [](std::int16_t sample) { return sample == 0; }));
+            const std::vector<std::int16_t> after(samples.begin() + row.buzzAt, samples.end());
+            EXPECT_EQ(soundIn(after), std::make_pair(std::size_t{0}, 247 + fadeTail));
+        }
+        EXPECT_EQ(breaksOf(renderer), row.breaks);
+    }
 }
 
 TEST(SquareWave, ASustainedTickRepeatsExactlyOnceItsPhaseComesRound) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backends/shared/show_pace.h"
+#include "backends/shared/stall_watch.h"
 #include "devices/tone_engine.h"
 #include "platform/time_units.h"
 
@@ -185,6 +186,7 @@ private:
 struct Stretch {
     std::size_t first = 0;  // first sample that is not zero
     std::size_t end = 0;    // one past the last sample that is not zero
+    std::size_t tone = 0;   // the first tone it holds, once checked
 };
 
 // Stretches of sound between at least 24 samples (half a millisecond) of exact silence.
@@ -203,16 +205,16 @@ std::vector<Stretch> stretchesOf(const std::vector<std::int16_t>& samples) {
     return stretches;
 }
 
-// The tones that sound in two passes, from their fixed lengths: four chirps of twenty ticks of
-// 10 periods and buzzes of 3, each chirp closed by a rest.
+// The tones that sound in `chirps` chirps (two a pass), from their fixed lengths: chirps of twenty
+// ticks of 10 periods and buzzes of 3, each chirp closed by a rest.
 struct Tone {
     int chirp;
     std::int64_t periods;
 };
 
-std::vector<Tone> chirpTones() {
+std::vector<Tone> chirpTones(int chirps) {
     std::vector<Tone> tones;
-    for (int chirp = 0; chirp < 4; ++chirp) {
+    for (int chirp = 0; chirp < chirps; ++chirp) {
         for (int i = 0; i < 20; ++i) {
             tones.push_back({chirp, 10});
             tones.push_back({chirp, 3});
@@ -234,22 +236,22 @@ std::vector<std::int16_t> renderedAlone(const std::vector<SpeakerChange>& tones,
     return samples;
 }
 
-// Checks the run's sound; returns the largest difference, in samples, of a stretch's length
-// from the exact length of its tones, and counts the stretches.
-double expectWholeTonesInOrder(const ScriptedRun& run, std::size_t& stretchCount) {
-    const std::vector<std::int16_t>& heard = run.heard();
-    const std::vector<Stretch> stretches = stretchesOf(heard);
-    const std::vector<Tone> tones = chirpTones();
-    const std::vector<SpeakerChange> sounding = run.soundingChanges();
+// Checks that `heard` is `tones` (whose changes, as handed over, are `sounding`), each whole and
+// in order, none missing, with silence only between them; returns the largest difference, in
+// samples, of a stretch's length from the exact length of its tones, and the stretches.
+double expectWholeTonesInOrder(const std::vector<std::int16_t>& heard,
+                               const std::vector<SpeakerChange>& sounding,
+                               const std::vector<Tone>& tones, std::vector<Stretch>& stretches) {
+    stretches = stretchesOf(heard);
     EXPECT_EQ(sounding.size(), tones.size());
-    stretchCount = stretches.size();
     double worst = 0;
     std::size_t next = 0;  // the first tone not yet heard
-    for (const Stretch& stretch : stretches) {
+    for (Stretch& stretch : stretches) {
         // The stretch holds the tones from `next` on whose lengths add up to its own: each
         // tone whole, none cut, merged or repeated.
         const double length = static_cast<double>(stretch.end - stretch.first - fadeTail);
         const std::size_t from = next;
+        stretch.tone = from;
         std::int64_t periods = 0;
         while (next < tones.size() && tones[next].chirp == tones[from].chirp &&
                periods * samplesPerPeriod < length - 1) {
@@ -270,6 +272,14 @@ double expectWholeTonesInOrder(const ScriptedRun& run, std::size_t& stretchCount
             << "the stretch at sample " << stretch.first;
     }
     EXPECT_EQ(next, tones.size()) << "tones missing";
+    return worst;
+}
+
+double expectWholeTonesInOrder(const ScriptedRun& run, std::size_t& stretchCount) {
+    std::vector<Stretch> stretches;
+    const double worst =
+        expectWholeTonesInOrder(run.heard(), run.soundingChanges(), chirpTones(4), stretches);
+    stretchCount = stretches.size();
     return worst;
 }
 
@@ -295,6 +305,249 @@ TEST(SpeakerPlayback, EveryToneSoundsWholeAndInOrderThroughStallsOfTheShow) {
         }
     }
     std::printf("%s", table.c_str());
+}
+
+// A show that runs on time while its changes reach the sound's side late, as on a machine
+// whose every core is busy: the chirp passage on a scripted clock, each change handed over
+// between `lateness.least` and `lateness.most` ms after the show made it (in the order made,
+// at random within those bounds) while the wall clock is within the load, and at once
+// otherwise. A steady device asks for blocks of 512 samples, two blocks ahead of what it
+// plays. After `passes` passes the engine runs dry, and after a second of silence one more
+// pass starts the sound afresh.
+class LateDeliveryRun final : platform::Clock, platform::Speaker, LeaveCheck {
+public:
+    struct Lateness {
+        std::int64_t least;  // ms
+        std::int64_t most;   // ms
+    };
+
+    LateDeliveryRun(Lateness lateness, std::int64_t loadFrom, std::int64_t loadUntil)
+        : lateness_(lateness), loadFrom_(loadFrom), loadUntil_(loadUntil) {}
+
+    void run(int passes) {
+        for (int pass = 1; pass <= passes + 1; ++pass) {
+            if (pass == passes + 1) {
+                while (engine_.running()) engine_.waitOnePeriod();
+                spend(1000 * millisecond);
+                latencyBeforeLastPass_ = playback_.renderer().latency();
+            }
+            for (int chirp = 1; chirp <= 2; ++chirp) {
+                for (int i = 1; i <= 20; ++i) {
+                    playTone(engine_, 4000, 0.3f);
+                    playTone(engine_, 40, 0.07f);
+                }
+                playTone(engine_, 0, 3.0f);
+            }
+            playTone(engine_, 0, 6.0f);
+        }
+        while (engine_.running()) engine_.waitOnePeriod();
+        advanceTo(wall_ + 1000 * millisecond);
+    }
+
+    const std::vector<std::int16_t>& heard() const { return heard_; }
+    std::vector<SpeakerChange> soundingChanges() const {
+        std::vector<SpeakerChange> sounding;
+        for (const SpeakerChange& change : changes_) {
+            if (change.divisor == tickDivisor || change.divisor == buzzDivisor) {
+                sounding.push_back(change);
+            }
+        }
+        return sounding;
+    }
+    const SquareWaveRenderer& renderer() const { return playback_.renderer(); }
+    std::int64_t highestLatency() const { return highestLatency_; }
+    std::int64_t latencyBeforeLastPass() const { return latencyBeforeLastPass_; }
+    std::int64_t changesDelayed() const { return changesDelayed_; }
+
+private:
+    struct Delivery {
+        std::int64_t at;  // ns of wall time
+        SpeakerChange change;
+    };
+
+    void spend(std::int64_t nanoseconds) override {
+        advanceTo(std::max(wall_, pace_.spend(nanoseconds, wall_)));
+    }
+    std::int64_t nowPeriod() const override { return platform::periodAt(pace_.time()); }
+    void sleepUntilPeriod(std::int64_t period) override {
+        advanceTo(std::max(wall_, pace_.reach(platform::startOfPeriod(period), wall_)));
+    }
+    void afterWait(Wait) override {}
+
+    void change(const SpeakerChange& change) override {
+        changes_.push_back(change);
+        std::int64_t at = wall_;
+        if (wall_ >= loadFrom_ && wall_ < loadUntil_) {
+            // A small linear congruential generator: the same lateness on every run.
+            random_ = random_ * 6364136223846793005ULL + 1442695040888963407ULL;
+            const auto spread = static_cast<std::uint64_t>(lateness_.most - lateness_.least + 1);
+            at += (lateness_.least + static_cast<std::int64_t>((random_ >> 33) % spread)) *
+                  millisecond;
+            ++changesDelayed_;
+        }
+        // A change never overtakes the one before it.
+        if (!inFlight_.empty()) at = std::max(at, inFlight_.back().at);
+        inFlight_.push_back({at, change});
+        advanceTo(wall_);
+    }
+
+    // Runs the device and the deliveries up to wall time `time`.
+    void advanceTo(std::int64_t time) {
+        for (;;) {
+            const auto playedBy = static_cast<std::int64_t>(heard_.size()) - 2 * 512;
+            const std::int64_t asksAt = playedBy * platform::nanosecondsPerSecond / sampleRate;
+            const std::int64_t arrives = inFlight_.empty() ? time + 1 : inFlight_.front().at;
+            if (arrives <= time && arrives <= asksAt) {
+                playback_.change(inFlight_.front().change);
+                inFlight_.erase(inFlight_.begin());
+                continue;
+            }
+            if (asksAt > time) break;
+            std::vector<std::int16_t> block(512);
+            playback_.fill(block);
+            heard_.insert(heard_.end(), block.begin(), block.end());
+            highestLatency_ = std::max(highestLatency_, playback_.renderer().latency());
+        }
+        wall_ = time;
+    }
+
+    const Lateness lateness_;
+    const std::int64_t loadFrom_;
+    const std::int64_t loadUntil_;
+    std::int64_t wall_ = 0;
+    shared::ShowPace pace_;
+    shared::SpeakerPlayback playback_{sampleRate, 512};
+    ToneEngine engine_{*this, *this, *this};
+    std::vector<SpeakerChange> changes_;
+    std::vector<Delivery> inFlight_;
+    std::vector<std::int16_t> heard_;
+    std::uint64_t random_ = 2026;
+    std::int64_t changesDelayed_ = 0;
+    std::int64_t highestLatency_ = 0;
+    std::int64_t latencyBeforeLastPass_ = 0;
+};
+
+// The breaks of `kind` the renderer logged, by sample.
+std::vector<std::int64_t> breaksOf(const SquareWaveRenderer& renderer,
+                                   SquareWaveRenderer::BreakKind kind) {
+    std::vector<std::int64_t> samples;
+    for (std::int64_t i = 0; i < renderer.breakCount(); ++i) {
+        if (renderer.breakAt(i).kind == kind) samples.push_back(renderer.breakAt(i).sample);
+    }
+    return samples;
+}
+
+TEST(SpeakerPlayback, ASustainedLatenessCostsOneLongerSilenceAndTheLatencyStaysUnderItsCap) {
+    using Kind = SquareWaveRenderer::BreakKind;
+    // The latency's floor: two blocks and 25 ms; its cap: 250 ms.
+    constexpr std::int64_t floor = 2 * 512 + sampleRate * 25 / 1000;
+    constexpr std::int64_t cap = sampleRate / 4;
+    struct Row {
+        LateDeliveryRun::Lateness lateness;
+        std::size_t moves;  // 0: any number
+    };
+    // Every change late by 30 to 120 ms for 10 s, from the second pass on: one move. Late by
+    // 120 to 200 ms: however many moves it takes, the latency stays under its cap.
+    const Row rows[] = {{{30, 120}, 1}, {{120, 200}, 0}};
+    constexpr int passes = 9;  // 14 s
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.lateness.least) + " to " +
+                     std::to_string(row.lateness.most) + " ms late");
+        LateDeliveryRun run(row.lateness, 1500 * millisecond, 11'500 * millisecond);
+        run.run(passes);
+        ASSERT_GT(run.changesDelayed(), 500);
+
+        // Every tone whole and in order; the stretches are the chirps but where a tone was
+        // moved, and each such break is exactly where the renderer says it moved one.
+        std::vector<Stretch> stretches;
+        expectWholeTonesInOrder(run.heard(), run.soundingChanges(), chirpTones(2 * passes + 2),
+                                stretches);
+        const std::vector<std::int64_t> moved = breaksOf(run.renderer(), Kind::moved);
+        const std::vector<std::int64_t> started = breaksOf(run.renderer(), Kind::started);
+        EXPECT_TRUE(breaksOf(run.renderer(), Kind::cut).empty());
+        if (row.moves != 0) {
+            EXPECT_EQ(moved.size(), row.moves);
+        }
+        EXPECT_GE(moved.size(), 1u);
+        ASSERT_EQ(started.size(), 2u);
+        // Between chirps, exact rests: 20 x 13 + 99 periods from chirp to chirp, 198 more
+        // across a pass, unless the chirp starts with a moved tone, after a longer silence;
+        // each pass that follows silence starts where the renderer says it started.
+        std::size_t chirp = 0;
+        std::int64_t chirpStart = 0;  // the first sample of the last chirp
+        bool movedSince = false;      // a tone was moved since that chirp started
+        for (const Stretch& stretch : stretches) {
+            const auto first = static_cast<std::int64_t>(stretch.first);
+            const bool moves = std::find(moved.begin(), moved.end(), first) != moved.end();
+            movedSince = movedSince || moves;
+            if (stretch.tone % 40 != 0) {
+                EXPECT_TRUE(moves) << "a chirp broken at sample " << first;
+                continue;
+            }
+            if (chirp == 0 || chirp == 2 * passes) {
+                EXPECT_EQ(first, started[chirp == 0 ? 0 : 1]) << "chirp " << chirp;
+            } else {
+                const double exact = (chirp % 2 == 1 ? 359 : 359 + 198) * samplesPerPeriod;
+                const auto distance = static_cast<double>(first - chirpStart);
+                if (movedSince) {
+                    EXPECT_GT(distance, exact + 1.0) << "chirp " << chirp;
+                } else {
+                    EXPECT_NEAR(distance, exact, 1.0) << "chirp " << chirp;
+                }
+            }
+            chirpStart = first;
+            movedSince = false;
+            ++chirp;
+        }
+        EXPECT_EQ(chirp, 2 * passes + 2);
+        // The latency grew, stayed under its cap, and came back to its floor only when the
+        // engine had nothing queued.
+        EXPECT_GT(run.highestLatency(), floor);
+        EXPECT_LE(run.highestLatency(), cap);
+        EXPECT_GT(run.latencyBeforeLastPass(), floor);
+        EXPECT_EQ(run.renderer().latency(), floor);
+        std::printf("%lld to %lld ms late: %zu moved, latency up to %.1f ms\n",
+                    static_cast<long long>(row.lateness.least),
+                    static_cast<long long>(row.lateness.most), moved.size(),
+                    static_cast<double>(run.highestLatency()) * 1000 / sampleRate);
+    }
+}
+
+TEST(StallWatch, TellsADeviceThatWentWithoutSoundFromOneThatAsksLateOrInBursts) {
+    // A device asking for blocks of 512 samples (10.67 ms at 48 kHz): `gaps` are the times
+    // between its requests, in nanoseconds, repeated `times` times after a first request.
+    constexpr std::int64_t block = 10'666'666;
+    struct Row {
+        const char* device;
+        std::vector<std::int64_t> gaps;
+        int times;
+        int stalls;
+    };
+    const Row rows[] = {
+        {"on time", {block}, 1000, 0},
+        // As SDL's disk driver paces itself: 11 ms for every 10.67 ms of sound.
+        {"a little slow", {11'000'000}, 1000, 0},
+        // Three blocks at once, then the time they last.
+        {"in bursts", {0, 0, 3 * block}, 300, 0},
+        // 2 ms past the end of what it held is the most that is still taken for lateness.
+        {"late once", {block, block, block, block + 2'000'000}, 1, 0},
+        {"went without once", {block, block, block, block + 2'000'001}, 1, 1},
+        // Stopped for 100 ms, every 43 ms of sound.
+        {"stopped", {block, block, block, 100'000'000}, 20, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.device);
+        shared::StallWatch watch(sampleRate);
+        std::int64_t now = 0;
+        int stalls = watch.wentWithout(now, 512) ? 1 : 0;
+        for (int time = 0; time < row.times; ++time) {
+            for (const std::int64_t gap : row.gaps) {
+                now += gap;
+                stalls += watch.wentWithout(now, 512) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(stalls, row.stalls);
+    }
 }
 
 }  // namespace

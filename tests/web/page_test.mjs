@@ -743,6 +743,39 @@ async function recordedOutput(page) {
     });
 }
 
+// Catches the page's speaker node as the page makes it, so that a test can ask the speaker's
+// worklet where it broke the sound on purpose: a tone moved because its change came late.
+const catchSpeaker = () => {
+    const Made = window.AudioWorkletNode;
+    window.AudioWorkletNode = class extends Made {
+        constructor(context, name, ...rest) {
+            super(context, name, ...rest);
+            if (name === 'crescent-speaker') window.speakerNode = this;
+        }
+    };
+};
+
+// The speaker's breaks, [kind, sample, lateness] each, with their samples counted as the
+// recording of the output counts them (the speaker counts its own samples from its start, and
+// its first start out of silence is the recording's first sound), and the latency's cap.
+async function speakerBreaks(page, samples) {
+    const { breaks, cap } = await page.evaluate(() => new Promise((resolve) => {
+        const port = window.speakerNode.port;
+        port.onmessage = ({ data }) => resolve(data);
+        port.postMessage('breaks');
+    }));
+    const started = breaks.find(([kind]) => kind === 'started');
+    assert.ok(started, `no start among the breaks ${JSON.stringify(breaks)}`);
+    const offset = samples.findIndex((sample) => sample !== 0) - started[1];
+    const counted = breaks.map(([kind, sample, lateness]) => [kind, sample + offset, lateness]);
+    counted.cap = cap;
+    return counted;
+}
+
+// The moves of tones that came late by less than the latency's cap: the breaks a load costs.
+const movesUnderTheCap = (breaks) =>
+    breaks.filter(([kind, , lateness]) => kind === 'moved' && lateness < breaks.cap);
+
 // Lets the page run until its output has sounded (or `timeoutMs` passes).
 async function waitForSound(page, timeoutMs) {
     return waitFor(async () => {
@@ -753,15 +786,16 @@ async function waitForSound(page, timeoutMs) {
 
 // The keys that reach the chirps: the first both starts the sound and skips the bars; the next
 // ones skip the fan and the mirrored pictures, and the night sky leads to the chirps.
+// The waits are only bounds: a machine whose every core is busy may take several times as long.
 async function skipToTheChirps(page) {
     await page.keyboard.press('KeyS');
-    await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
+    await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 10000,
                   'the backdrop after the first key');
     for (let i = 0; i < 2; ++i) {
         await page.waitForTimeout(700);
         await page.keyboard.press('KeyS');
     }
-    await waitForSound(page, 15000);
+    await waitForSound(page, 30000);
 }
 
 const near = (actual, expected, slack, what) =>
@@ -769,11 +803,16 @@ const near = (actual, expected, slack, what) =>
 
 // Every stretch of sound must be tones of the chirps, whole and in order: the rest of the
 // chirp the last stretch left unfinished, or the start of the next chirp, as many of its ticks
-// of 10 periods and buzzes of 3 as the stretch is long, to within a sample. Returns the
-// stretches, each with the index of its first tone and how many it holds.
-function expectWholeChirpTones(samples, rate) {
+// of 10 periods and buzzes of 3 as the stretch is long, to within a sample. A chirp may stop
+// short only where the speaker says the sound broke (`breaks`, as speakerBreaks gives them: a
+// tone moved because it came late, or the engine's queue run dry because the page's thread
+// fell further behind than the engine may): its next stretch must start exactly there.
+// Returns the stretches, each with the index of its first tone, how many it holds and whether
+// it starts at such a break.
+function expectWholeChirpTones(samples, rate, breaks) {
     const perPeriod = (2048 * rate) / 1193180;
     const tonePeriods = (index) => (index % 2 === 0 ? 10 : 3);
+    const moved = new Set(breaks.slice(1).map(([, sample]) => sample));
     const stretches = [];
     // The largest differences from the exact lengths, in samples.
     const worst = { stretch: 0, tone: 0 };
@@ -784,6 +823,9 @@ function expectWholeChirpTones(samples, rate) {
     for (const run of finished) {
         const length = run.end - run.first - fadeTail(rate);
         const from = next;
+        const wasMoved = moved.has(run.first);
+        assert.ok(from === 0 || wasMoved,
+                  `the chirp broken before tone ${from} at sample ${run.first}, where nothing was moved`);
         let periods = 0;
         while (next < 40 && periods * perPeriod < length - 1) periods += tonePeriods(next++);
         near(length, periods * perPeriod, 1, `the stretch at sample ${run.first}, tones ${from} to ${next - 1}`);
@@ -798,15 +840,47 @@ function expectWholeChirpTones(samples, rate) {
                  `tone ${from + i} of the stretch at sample ${run.first}`);
             worst.tone = Math.max(worst.tone, Math.abs(toneLength - tonePeriods(from + i) * perPeriod));
         });
-        stretches.push({ first: run.first, from, tones: next - from });
+        stretches.push({ first: run.first, from, tones: next - from, moved: wasMoved });
         if (next === 40) next = 0;
     }
     return stretches;
 }
 
+// The chirps' starts must keep their exact rests between them, counted from a group's first
+// chirp: 20 x 13 + 99 periods from a pass's first chirp to its second, 198 more from there to
+// the next pass's first, and after a group's two passes, 33 k more, for a whole k from 5 to
+// 24, unless the sound broke in between (a stretch started inside a chirp, or the speaker
+// reports a break there, such as a rest it moved). Returns the number of chirps that started.
+function expectExactRests(stretches, rate, breaks) {
+    const perPeriod = (2048 * rate) / 1193180;
+    const brokeBetween = (from, to) => breaks.slice(1).some(([, sample]) => sample > from && sample <= to);
+    let chirps = 0;
+    let last = null;  // the stretch that started the last chirp, and whether a break followed
+    for (const stretch of stretches) {
+        if (stretch.from !== 0) {
+            last.brokeSince = true;
+            continue;
+        }
+        if (last !== null && !last.brokeSince && !brokeBetween(last.first, stretch.first)) {
+            const distance = (stretch.first - last.first) / perPeriod;
+            let periods = chirps % 2 === 1 ? chirp.startToStart : chirp.pass - chirp.startToStart;
+            if (chirps % 4 === 0) {
+                const k = Math.round((distance - periods) / 33);
+                assert.ok(k >= 5 && k <= 24, `the rest before chirp ${chirps}: ${distance} periods`);
+                periods += 33 * k;
+            }
+            near(stretch.first - last.first, periods * perPeriod, 1, `the rest before chirp ${chirps}`);
+        }
+        last = { first: stretch.first, brokeSince: false };
+        ++chirps;
+    }
+    return chirps;
+}
+
 test('sound waits for a gesture, then the chirps play with exact tone and rest lengths',
      async (t) => {
-    const { page, problems } = await openShow(t, { using: strictBrowser, initScript: recordOutput });
+    const { page, problems } = await openShow(t, { using: strictBrowser,
+                                                   initScript: [recordOutput, catchSpeaker] });
     const sound = () => page.evaluate(() => document.body.dataset.sound);
     assert.equal(await sound(), 'waiting');
     await skipToTheChirps(page);
@@ -816,15 +890,16 @@ test('sound waits for a gesture, then the chirps play with exact tone and rest l
     // A pass and a second more.
     await page.waitForTimeout((chirp.pass * perPeriod + rate) / rate * 1000);
     const { samples } = await recordedOutput(page);
+    const breaks = await speakerBreaks(page, samples);
 
     // The square wave's peak level, 9000 of 32768: the shared synthesis.
     assert.equal(samples.reduce((peak, sample) => Math.max(peak, Math.abs(sample)), 0), 9000);
-    // Chirp, chirp, then the next pass's first chirp, each whole, with exact silence between.
-    const stretches = expectWholeChirpTones(samples, rate);
-    assert.ok(stretches.length >= 3, JSON.stringify(stretches));
-    assert.ok(stretches.slice(0, 3).every((stretch) => stretch.tones === 40), JSON.stringify(stretches));
-    near(stretches[1].first - stretches[0].first, chirp.startToStart * perPeriod, 1, 'chirp to chirp');
-    near(stretches[2].first - stretches[0].first, chirp.pass * perPeriod, 1, 'pass');
+    // Chirp, chirp, then the next pass's first chirp, each whole, with exact silence between;
+    // where the page's thread was late enough for the speaker to move a tone, a longer silence
+    // there and nowhere else.
+    const stretches = expectWholeChirpTones(samples, rate, breaks);
+    t.diagnostic(`breaks: ${JSON.stringify(breaks)}`);
+    assert.ok(expectExactRests(stretches, rate, breaks) >= 3, JSON.stringify(stretches));
     assert.deepEqual(problems, []);
 });
 
@@ -899,18 +974,54 @@ const stallThePage = () => {
 
 test('a busy page thread and a hidden page only lengthen the silences between whole tones',
      async (t) => {
-    const { page, problems } = await openShow(t, { initScript: [recordOutput, stallThePage] });
+    const { page, problems } = await openShow(t, { initScript: [recordOutput, catchSpeaker, stallThePage] });
     await skipToTheChirps(page);
     // Past the last stall, and two chirps more.
     await waitFor(() => page.evaluate(() => window.changesPosted > 255 + 2 * 41 && !document.hidden),
-                  30000, 'the chirps after the hidden page');
+                  60000, 'the chirps after the hidden page');
     const { samples, rate } = await recordedOutput(page);
-    const stretches = expectWholeChirpTones(samples, rate);
+    const breaks = await speakerBreaks(page, samples);
+    const stretches = expectWholeChirpTones(samples, rate, breaks);
+    expectExactRests(stretches, rate, breaks);
     t.diagnostic(`stretches (first tone + tones): ${stretches.map((s) => `${s.from}+${s.tones}`).join(' ')}; ` +
-                 `largest differences: stretch ${stretches.worst.stretch.toFixed(2)}, ` +
+                 `breaks ${JSON.stringify(breaks)}; largest differences: stretch ${stretches.worst.stretch.toFixed(2)}, ` +
                  `tone ${stretches.worst.tone.toFixed(2)} samples at ${rate} Hz`);
-    // Each stall cut its chirp where it struck: only the chirps of the passes in between are whole.
-    assert.ok(stretches.filter((stretch) => stretch.tones < 40).length >= 8, JSON.stringify(stretches));
+    // The 400 ms stall and the hidden page are later than the latency can ever grow to cover;
+    // the 100 ms and 200 ms stalls cost at most a break each.
+    assert.ok(breaks.length - 1 - movesUnderTheCap(breaks).length >= 2, JSON.stringify(breaks));
+    assert.ok(movesUnderTheCap(breaks).length <= 2, JSON.stringify(breaks));
+    assert.deepEqual(problems, []);
+});
+
+// The page's thread slowed down four times (CDP's CPU throttling) and kept busy 30 ms of every
+// 50 by a task of its own, from the chirps on: the first late change moves its tone and raises
+// the latency, and after that break the chirps come whole, with exact rests, unless the thread
+// is held up for longer than the latency may grow (which a machine busy enough can do).
+test('a slowed-down, busy page thread costs the chirps one break the latency covers; after it, ' +
+     'only longer stalls break them', async (t) => {
+    const { page, problems } = await openShow(t, { initScript: [recordOutput, catchSpeaker] });
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await skipToTheChirps(page);
+    await page.evaluate(() => {
+        setInterval(() => {
+            const end = performance.now() + 30;
+            while (performance.now() < end);
+        }, 50);
+    });
+    const { rate } = await recordedOutput(page);
+    const perPeriod = (2048 * rate) / 1193180;
+    // Two passes and a second more.
+    await page.waitForTimeout((2 * chirp.pass * perPeriod + rate) / rate * 1000);
+    const { samples } = await recordedOutput(page);
+    const breaks = await speakerBreaks(page, samples);
+    const stretches = expectWholeChirpTones(samples, rate, breaks);
+    t.diagnostic(`stretches (first tone + tones): ${stretches.map((s) => `${s.from}+${s.tones}`).join(' ')}; ` +
+                 `breaks: ${JSON.stringify(breaks)}, cap ${breaks.cap}`);
+    assert.ok(expectExactRests(stretches, rate, breaks) >= 4, JSON.stringify(stretches));
+    // Once the latency has risen, no change the cap could cover comes late again: whatever
+    // breaks after the first is a stall longer than the cap.
+    assert.ok(movesUnderTheCap(breaks).length <= 1, JSON.stringify(breaks));
     assert.deepEqual(problems, []);
 });
 

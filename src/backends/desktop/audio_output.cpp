@@ -1,5 +1,7 @@
 #include "backends/desktop/audio_output.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "backends/desktop/alsa_messages.h"
@@ -23,6 +25,7 @@ void AudioOutput::open(Uint16 blockSamples) {
     }
     if (device_ == 0) return reportNoDevice();
     playback_.emplace(obtained.freq, obtained.samples);
+    stallWatch_.emplace(obtained.freq);
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -67,7 +70,25 @@ void SDLCALL AudioOutput::callback(void* self, Uint8* stream, int length) {
 }
 
 void AudioOutput::fill(std::span<std::int16_t> samples) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (stallWatch_->wentWithout(now, static_cast<std::int64_t>(samples.size()))) {
+        playback_->deviceStalled();
+    }
     playback_->fill(samples);
+}
+
+std::vector<SquareWaveRenderer::Break> AudioOutput::breaks() const {
+    std::vector<SquareWaveRenderer::Break> breaks;
+    if (!playback_) return breaks;
+    const SquareWaveRenderer& renderer = playback_->renderer();
+    const std::int64_t count = renderer.breakCount();
+    const auto kept = static_cast<std::int64_t>(SquareWaveRenderer::breakLogSize);
+    for (std::int64_t i = std::max<std::int64_t>(0, count - kept); i < count; ++i) {
+        breaks.push_back(renderer.breakAt(i));
+    }
+    return breaks;
 }
 
 }  // namespace crescent::desktop

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "backends/shared/speaker_playback.h"
+#include "backends/shared/stall_watch.h"
 
 namespace crescent::desktop {
 
@@ -38,6 +40,10 @@ public:
     // The speaker's next change.
     void change(const platform::SpeakerChange& change);
 
+    // Where the sound heard differs from the timeline (SquareWaveRenderer::Break), the last
+    // ones the renderer kept; read once the device is closed.
+    std::vector<SquareWaveRenderer::Break> breaks() const;
+
 private:
     // Starts SDL's audio and opens the default device for blocks of `blockSamples`; 0 when
     // there is none.
@@ -48,6 +54,8 @@ private:
 
     // Made when the device opens, at the rate it runs at.
     std::optional<shared::SpeakerPlayback> playback_;
+    // Whether the device's own thread was held up between two blocks.
+    std::optional<shared::StallWatch> stallWatch_;
     SDL_AudioDeviceID device_ = 0;
 };
 

@@ -36,6 +36,8 @@ public:
     platform::Platform platform() {
         return platform::Platform{*this, *this, *this, showClock_, *this, *this};
     }
+    // The speaker's device, for a test build that reads what its sound did.
+    const AudioOutput& audio() const { return audio_; }
 
 private:
     bool openGraphics(const platform::PixelBytes& pixels,

@@ -11,12 +11,14 @@ namespace crescent::shared {
 // behind (a slow frame, a busy machine, a sleep that wakes late) only a little of the arrears
 // is kept: the show should not rush through a burst of work to make up for time nobody saw.
 //
-// The tone engine counts its periods on this time, not on the wall clock: a wake that comes a
-// few milliseconds late then still finds the period it waited for, and the tones the show
-// queues on waking follow the last one without a gap, as on a machine that is never late.
+// The tone engine counts its periods on this time, not on the wall clock: a wake that comes
+// late then still finds the period it waited for, and the tones the show queues on waking
+// follow the last one without a gap, as on a machine that is never late. So the arrears kept
+// are as long as the sound's latency may grow (SpeakerPlayback): however busy the machine,
+// up to that much behind, the engine never runs dry between two tones of a chirp.
 class ShowPace {
 public:
-    static constexpr std::int64_t debtLimit = 75'000'000;  // ns
+    static constexpr std::int64_t debtLimit = 250'000'000;  // ns
 
     // The show's time, in nanoseconds of the wall clock's count.
     std::int64_t time() const { return virtual_; }

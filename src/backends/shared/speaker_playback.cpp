@@ -1,5 +1,9 @@
 #include "backends/shared/speaker_playback.h"
 
+#include <algorithm>
+
+#include "backends/shared/show_pace.h"
+
 namespace crescent::shared {
 
 namespace {
@@ -8,13 +12,20 @@ namespace {
 // run the engine's next period and hand its change over: its wakes are late by a millisecond
 // or two, and a busy moment may cost a few more.
 constexpr std::int64_t latencyMarginMs = 25;
+// However late the show's changes come, the sound lags them by no more than the show may fall
+// behind the wall clock: a quarter of a second is still heard as the show's own sound, and
+// covers what a machine whose every core is busy makes a program wait.
+constexpr std::int64_t latencyCap = ShowPace::debtLimit;  // ns
 
 }  // namespace
 
 SpeakerPlayback::SpeakerPlayback(int sampleRate, int blockFrames)
     : renderer_(timeline_, sampleRate) {
-    renderer_.playLive(2 * std::int64_t{blockFrames} +
-                       std::int64_t{sampleRate} * latencyMarginMs / 1000);
+    const std::int64_t floor =
+        2 * std::int64_t{blockFrames} + std::int64_t{sampleRate} * latencyMarginMs / 1000;
+    // A device of large blocks (a screen saver's) starts above the cap: it never goes lower.
+    const std::int64_t cap = std::int64_t{sampleRate} * latencyCap / 1'000'000'000;
+    renderer_.playLive({.floor = floor, .cap = std::max(floor, cap)});
 }
 
 }  // namespace crescent::shared

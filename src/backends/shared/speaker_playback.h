@@ -15,8 +15,11 @@ namespace crescent::shared {
 // in the order queued whatever either side does: a change that comes late, because the show
 // stalled, woke late or was hidden, or because the device took its blocks in a burst, turns
 // into a longer silence before the tone it starts, and the tones that follow it keep to it
-// (the rule is SquareWaveRenderer::render's). A sound that starts out of silence is rendered
-// `latency` after it is first seen, which is how long its followers have to arrive.
+// (the rule is SquareWaveRenderer::render's). A sound that starts out of silence is rendered a
+// little after it is first seen, which is how long its followers have to arrive; a change
+// that comes late makes that latency grow, up to a quarter of a second, so that a load which
+// goes on costs one longer silence, and the latency comes back down when the engine has
+// nothing queued.
 class SpeakerPlayback {
 public:
     // For a sound device at `sampleRate` that asks for blocks of `blockFrames` samples.
@@ -29,11 +32,22 @@ public:
     void change(const platform::SpeakerChange& change) { timeline_.push(change); }
 
     // The sound's side: the next `samples.size()` samples.
-    void fill(std::span<std::int16_t> samples) { renderer_.render(samples); }
+    void fill(std::span<std::int16_t> samples) {
+        lastBlock_ = renderer_.samplesRendered();
+        renderer_.render(samples);
+    }
+    // The sound's side, before the next `fill`: the device went without samples for a while
+    // (see StallWatch), and plays the last block it was given only after its gap.
+    void deviceStalled() { renderer_.deviceStalled(lastBlock_); }
+
+    // What the sound's side did with the timeline: its latency and its breaks. Read on the
+    // sound's side, or once it has stopped.
+    const SquareWaveRenderer& renderer() const { return renderer_; }
 
 private:
     SpeakerTimeline timeline_;
     SquareWaveRenderer renderer_;
+    std::int64_t lastBlock_ = 0;  // the first sample of the last block filled
 };
 
 }  // namespace crescent::shared

@@ -77,21 +77,88 @@ std::int64_t SquareWaveRenderer::applyDueChanges() {
     return std::min(untilChange, toneEnd_ - rendered_);
 }
 
+void SquareWaveRenderer::playLive(Latency latency) {
+    live_ = true;
+    bounds_ = latency;
+    latency_ = latency.floor;
+}
+
+void SquareWaveRenderer::deviceStalled(std::int64_t since) {
+    if (!sounding_ || toneEnd_ == noEnd || toneStart_ >= since) return;
+    // The device has already cut the tone short with its silence: what is left of it would
+    // sound as a fragment after the gap, so it stops here, at once.
+    sounding_ = false;
+    fadeStep_ = 0;
+    toneEnd_ = noEnd;
+    headPlaced_ = false;
+    restart_ = true;
+    logBreak(BreakKind::cut, rendered_);
+}
+
 void SquareWaveRenderer::place(const SpeakerChange& change) {
     headPlaced_ = true;
+    // The speaker switched off has no length to keep: it takes effect when due, or at once.
+    if (change.periods == 0) return;
     const std::int64_t start = firstSampleOf(change.period);
-    const bool late = start < rendered_ && change.periods != 0;
-    const bool afresh = lead_ >= 0 && speakerOff_ && change.periods != 0;
-    if (!late && !afresh) return;
     // A fresh start waits for the fade-out before it, so silence separates the two sounds.
     const std::int64_t fadingOut = sounding_ ? 0 : fadeStep_;
-    delay_ += rendered_ + std::max(lead_, fadingOut) - start;
+    // The engine ran dry for less than the cap: its show fell too far behind to keep it fed,
+    // which is no pause to take the latency back in; the pause sounds as the engine made it.
+    const bool resumes =
+        live_ && speakerOff_ && switchedOff_ &&
+        platform::firstSampleOfPeriod(change.period - offPeriod_, sampleRate_) < bounds_.cap;
+    std::int64_t lead = 0;
+    std::int64_t lateness = 0;
+    BreakKind kind = BreakKind::moved;
+    if (live_ && speakerOff_ && !resumes) {
+        latency_ = bounds_.floor;
+        lead = latency_;
+        kind = BreakKind::started;
+    } else if (start < rendered_) {
+        lateness = latency_ + rendered_ - start;
+        if (live_) lead = raiseLatency(lateness);
+    } else if (restart_ && start - rendered_ < fadeSamples_) {
+        // After a cut the next tone keeps its own start, unless that would join it to the cut
+        // with less silence than a fade.
+        lead = fadeSamples_;
+        latency_ += lead - (start - rendered_);
+    } else {
+        if (resumes) logBreak(BreakKind::resumed, start);
+        restart_ = false;
+        return;
+    }
+    restart_ = false;
+    lead = std::max(lead, fadingOut);
+    delay_ += rendered_ + lead - start;
+    if (live_) logBreak(kind, rendered_ + lead, lateness);
+}
+
+std::int64_t SquareWaveRenderer::raiseLatency(std::int64_t lateness) {
+    // Beyond the cap the change is no lateness a buffer should cover (the show was held up
+    // for long, or hidden): the sound goes on from it as from a fresh start, at the latency
+    // it has.
+    if (lateness >= bounds_.cap) return latency_;
+    // Twice the lateness seen, and the floor's margin on top, covers a load that makes its
+    // changes later still than the first one it delayed; within the cap.
+    const std::int64_t lead = std::min(bounds_.cap - lateness, lateness + bounds_.floor);
+    latency_ = lateness + lead;
+    return lead;
+}
+
+void SquareWaveRenderer::logBreak(BreakKind kind, std::int64_t sample, std::int64_t lateness) {
+    breaks_[static_cast<std::size_t>(breakCount_) % breakLogSize] = {kind, sample, lateness};
+    ++breakCount_;
 }
 
 void SquareWaveRenderer::begin(const SpeakerChange& change) {
     headPlaced_ = false;
     speakerOff_ = change.divisor == 0;
+    if (speakerOff_) {
+        switchedOff_ = true;
+        offPeriod_ = change.period;
+    }
     toneEnd_ = change.periods == 0 ? noEnd : firstSampleOf(change.period + change.periods);
+    toneStart_ = rendered_;
     apply(change.divisor);
 }
 

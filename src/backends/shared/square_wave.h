@@ -5,6 +5,8 @@
 // inside it. Every change lands on its exact period boundary, however the blocks are cut.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -38,25 +40,68 @@ public:
     void setDelay(std::int64_t delaySamples) { delay_ = delaySamples; }
     std::int64_t delay() const { return delay_; }
 
+    // How far behind a live producer the sound keeps, in samples: `floor` while nothing has
+    // come late, never more than `cap`.
+    struct Latency {
+        std::int64_t floor = 0;
+        std::int64_t cap = 0;
+    };
+
     // From now on the timeline arrives while it is heard, from a producer that may fall behind
-    // at any moment (the rule is in `render`): sound that begins out of silence, and a tone
-    // whose start has already passed when it is first seen, begin `leadSamples` after the
-    // sample at which the renderer first sees them, so the changes that follow them have that
-    // long to arrive. Called from the consuming side only.
-    void playLive(std::int64_t leadSamples) { lead_ = leadSamples; }
+    // at any moment (the rule is in `render`). The latency is how much later than the moment
+    // its first change was seen the sound now plays: sound that begins out of silence starts
+    // `latency.floor` after it is first seen, and a tone that comes late raises the latency as
+    // a jitter buffer does. Called from the consuming side only.
+    void playLive(Latency latency);
+    // The latency now, in samples; 0 when not played live.
+    std::int64_t latency() const { return latency_; }
+    Latency latencyBounds() const { return bounds_; }
+
+    // The consuming side's device went without samples for longer than it holds (its thread,
+    // or the whole process, was held up), and plays what was rendered from sample `since` on
+    // only after its gap: the audible tone sounding then, if it began before `since`, is over
+    // where the gap cut it (what is left of it would sound as a fragment after the gap), and
+    // the one after it starts whole. A tone that began after `since` is heard from its start
+    // after the gap, and goes on; a rest or silence just goes on.
+    void deviceStalled(std::int64_t since);
 
     // Renders the next `out.size()` samples, consuming every change that falls inside them.
     // A tone ends on its own once its periods are over, unless the next change begins then,
     // so what the speaker sounds never depends on when its changes arrive:
     // - a tone whose start has already passed when it is first seen (its producer fell behind)
     //   moves the delay so that it starts afresh and whole, after whatever is still fading
-    //   out; what was late becomes a longer silence before it, never a shorter tone;
+    //   out; what was late becomes a longer silence before it, never a shorter tone. Played
+    //   live, the latency then rises to twice the lateness seen plus its floor (up to the
+    //   cap), so a load that goes on costs one such silence, not one per tone; a tone later
+    //   than the cap (the producer stood still) starts the latency after it is seen;
     // - a change without a length (the speaker switched off) takes effect at once if late;
-    // - played live, the first change after the speaker was switched off sets the delay anew,
-    //   which takes back whatever the delay had grown by: a pause of the engine's own is no
-    //   tone and has no length to keep.
+    // - played live, the first change after the speaker was switched off for at least the
+    //   cap sets the delay anew at the latency's floor, which takes back whatever the latency
+    //   had grown by: a pause of the engine's own, with nothing queued, is no tone or rest and
+    //   has no length to keep. The latency comes down nowhere else. After a shorter pause (the
+    //   engine ran dry because its producer fell behind) the sound goes on at its latency.
     // Never waits and never allocates.
     void render(std::span<std::int16_t> out);
+
+    // Where the sound breaks, sample by sample, played live: each start out of silence, each
+    // tone moved because it came late, each tone a device stall cut, and each tone after a
+    // pause shorter than the cap, with the sample it happened at (`started`, `moved`,
+    // `resumed`: the tone's first sample; `cut`: its first sample not heard) and, for a tone
+    // moved because it came late, its lateness (the latency it would have needed, in samples;
+    // beyond the cap it was no load's but a stall's). The last `breakLogSize` are kept;
+    // `breakCount` counts all.
+    enum class BreakKind { started, moved, cut, resumed };
+    struct Break {
+        BreakKind kind = BreakKind::started;
+        std::int64_t sample = 0;
+        std::int64_t lateness = 0;
+    };
+    static constexpr std::size_t breakLogSize = 256;
+    std::int64_t breakCount() const { return breakCount_; }
+    // Break number `index` (counted from 0); precondition: among the last `breakLogSize`.
+    Break breakAt(std::int64_t index) const {
+        return breaks_[static_cast<std::size_t>(index) % breakLogSize];
+    }
 
     std::int64_t samplesRendered() const { return rendered_; }
 
@@ -77,6 +122,10 @@ private:
     // Decides where the change at the head of the timeline starts, moving the delay if the
     // rule above asks for it.
     void place(const SpeakerChange& change);
+    // The lead after the current sample at which a late tone of lateness `lateness` (the
+    // latency it would have needed, in samples) starts, raising the latency to match.
+    std::int64_t raiseLatency(std::int64_t lateness);
+    void logBreak(BreakKind kind, std::int64_t sample, std::int64_t lateness = 0);
     void begin(const SpeakerChange& change);
     void apply(std::uint16_t divisor);
     bool audible(std::uint16_t divisor) const;
@@ -88,10 +137,18 @@ private:
     const double levelPerFadeStep_;
     std::int64_t delay_ = 0;
     std::int64_t rendered_ = 0;
-    std::int64_t lead_ = -1;        // samples; negative while not played live
+    bool live_ = false;
+    Latency bounds_;
+    std::int64_t latency_ = 0;
+    bool restart_ = false;      // a device stall cut the tone: the next one starts afresh
+    bool switchedOff_ = false;  // the speaker has been switched off, last at offPeriod_
+    std::int64_t offPeriod_ = 0;
+    std::array<Break, breakLogSize> breaks_{};
+    std::int64_t breakCount_ = 0;
     bool headPlaced_ = false;       // the change at the head of the timeline has its start
     bool speakerOff_ = true;        // the last change switched the speaker off (or none came yet)
     std::int64_t toneEnd_ = noEnd;  // the sample at which the sounding tone's periods are over
+    std::int64_t toneStart_ = 0;    // the sample at which the sounding tone began
 
     // The wave being rendered. Its phase is counted exactly, in units of 1 / (divisor x
     // sampleRate) of a cycle: each sample advances it by 1193180 units, and it wraps at

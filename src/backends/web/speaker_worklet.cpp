@@ -56,4 +56,27 @@ EMSCRIPTEN_KEEPALIVE const float* crescent_speaker_render(int frames) {
     return sound.data();
 }
 
+// How many breaks the renderer has made since the speaker started (SquareWaveRenderer::Break),
+// and break number `index` among the last ones kept: its kind (0 started, 1 moved, 2 cut,
+// 3 resumed), its sample and its lateness, for the page's tests to read through the worklet.
+EMSCRIPTEN_KEEPALIVE double crescent_speaker_breaks() {
+    return playback ? static_cast<double>(playback->renderer().breakCount()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE int crescent_speaker_break_kind(double index) {
+    return static_cast<int>(playback->renderer().breakAt(static_cast<std::int64_t>(index)).kind);
+}
+EMSCRIPTEN_KEEPALIVE double crescent_speaker_break_sample(double index) {
+    return static_cast<double>(
+        playback->renderer().breakAt(static_cast<std::int64_t>(index)).sample);
+}
+
+EMSCRIPTEN_KEEPALIVE double crescent_speaker_break_lateness(double index) {
+    return static_cast<double>(
+        playback->renderer().breakAt(static_cast<std::int64_t>(index)).lateness);
+}
+// The latency's cap, in samples.
+EMSCRIPTEN_KEEPALIVE double crescent_speaker_latency_cap() {
+    return playback ? static_cast<double>(playback->renderer().latencyBounds().cap) : 0;
+}
+
 }  // extern "C"

@@ -21,14 +21,34 @@ class SpeakerProcessor extends AudioWorkletProcessor {
         this.speaker._initialize();
         this.blockFrames = blockFrames;
         // Messages: 'start' starts the speaker afresh and silent; [period, divisor, periods]
-        // is the engine's next change.
+        // is the engine's next change; 'breaks' asks where the sound was not what the changes
+        // say (a tone moved because its change came late, and where each sound started), which
+        // is answered with the last ones kept, each [kind, sample of the speaker's own count,
+        // lateness in samples], and the latency's cap.
         this.port.onmessage = ({ data }) => {
             if (data === 'start') {
                 this.speaker.crescent_speaker_start(sampleRate, this.blockFrames);
+            } else if (data === 'breaks') {
+                this.port.postMessage({
+                    breaks: this.breaks(),
+                    cap: this.speaker.crescent_speaker_latency_cap(),
+                });
             } else {
                 this.speaker.crescent_speaker_change(data[0], data[1], data[2]);
             }
         };
+    }
+
+    breaks() {
+        const kinds = ['started', 'moved', 'cut', 'resumed'];
+        const count = this.speaker.crescent_speaker_breaks();
+        const breaks = [];
+        for (let i = Math.max(0, count - 256); i < count; ++i) {
+            breaks.push([kinds[this.speaker.crescent_speaker_break_kind(i)],
+                         this.speaker.crescent_speaker_break_sample(i),
+                         this.speaker.crescent_speaker_break_lateness(i)]);
+        }
+        return breaks;
     }
 
     process(inputs, outputs) {

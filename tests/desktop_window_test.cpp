@@ -1,6 +1,7 @@
 // The real program's window on a real X server (Xvfb): the opening's gradient backdrop read back
 // from screenshots in its exact colours, at 4:3 in any window size; keys pressed in the window;
-// closing the window. Skipped where Xvfb or xwd is missing.
+// closing the window; the icon it offers the window manager. Skipped where Xvfb or xwd is
+// missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,10 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "capture/picture_files.h"
 #include "desktop_child.h"
+#include "icon/moon_icon.h"
 #include "x_display.h"
 
 // Last: Xlib's macros (None, True, Bool...) would otherwise rewrite the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -131,6 +135,31 @@ public:
     }
 
     Window window() const { return window_; }
+
+    // The window's property `name` of 32-bit numbers, waiting for it to be set; empty when
+    // it is not.
+    std::vector<unsigned long> numbers(const char* name, Seconds timeout) {
+        const Atom property = XInternAtom(display_, name, False);
+        for (const Clock::time_point end = after(timeout); Clock::now() < end;) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long left = 0;
+            unsigned char* data = nullptr;
+            std::vector<unsigned long> value;
+            if (XGetWindowProperty(display_, window_, property, 0, 1L << 24, False, XA_CARDINAL,
+                                   &type, &format, &count, &left, &data) == Success &&
+                format == 32) {
+                // Xlib hands 32-bit values over in longs.
+                const auto* numbers = reinterpret_cast<const unsigned long*>(data);
+                value.assign(numbers, numbers + count);
+            }
+            if (data != nullptr) XFree(data);
+            if (!value.empty()) return value;
+            std::this_thread::sleep_for(50ms);
+        }
+        return {};
+    }
 
     // What a window manager sends when the user clicks the window's close button.
     void askToClose() {
@@ -363,6 +392,84 @@ TEST_F(DesktopWindow, TheCpusScalingShowsWhatTheGpusDoes) {
     }
     EXPECT_GT(lit, 10'000) << "the picture should show its lines and circles";
     EXPECT_LE(largest, 1) << differing << " pixels differ";
+}
+
+// The icon as _NET_WM_ICON holds it: each size's width and height, then its pixels row by row
+// as 0xAARRGGBB.
+struct WindowIcon {
+    int size = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+std::vector<WindowIcon> windowIcons(const std::vector<unsigned long>& value) {
+    std::vector<WindowIcon> icons;
+    for (std::size_t at = 0; at + 2 <= value.size();) {
+        const auto width = static_cast<std::size_t>(value[at]);
+        const auto height = static_cast<std::size_t>(value[at + 1]);
+        at += 2;
+        if (width != height || value.size() - at < width * height) break;
+        icons.push_back({static_cast<int>(width),
+                         {value.begin() + static_cast<long>(at),
+                          value.begin() + static_cast<long>(at + width * height)}});
+        at += width * height;
+    }
+    return icons;
+}
+
+TEST_F(DesktopWindow, OffersTheWindowManagerTheMoonInEveryInstalledIconSize) {
+    for (const char* tool : {"openbox", "xmessage", "xdotool", "xprop"}) {
+        if (!installed(tool)) GTEST_SKIP() << "needs " << tool;
+    }
+    const WindowManager manager(display_->name());
+    ASSERT_TRUE(manager.ready());
+    const auto child = startAtBackdrop();
+    const std::vector<WindowIcon> icons = windowIcons(x_->numbers("_NET_WM_ICON", 10s));
+    // What the icon tool makes of the show's moon and night sky at each size.
+    const std::string pictures = CRESCENT_MOON_PICTURES;
+    const capture::RawPicture moon = capture::readRawPicture(pictures + "/r1-moon.raw");
+    const capture::RawPicture sky = capture::readRawPicture(pictures + "/r1-sky.raw");
+    const icon::MoonCutout cutout = icon::cutOutMoon(moon.pixels, sky.pixels, sky.palette);
+    std::vector<int> sizes;
+    for (const WindowIcon& icon : icons) sizes.push_back(icon.size);
+    EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48, 64, 128, 256}));
+    for (const WindowIcon& icon : icons) {
+        SCOPED_TRACE(icon.size);
+        const std::vector<std::uint8_t> rgba = icon::moonIcon(cutout, icon.size);
+        const auto last = static_cast<std::size_t>(icon.size - 1);
+        for (const std::size_t corner :
+             {std::size_t{0}, last, last * icon.size, last * icon.size + last}) {
+            EXPECT_EQ(icon.pixels[corner], 0u) << "a corner is not transparent";
+        }
+        int differing = 0;
+        std::size_t first = 0;
+        // The box of the opaque pixels: the moon's.
+        int left = icon.size, right = -1, top = icon.size, bottom = -1;
+        for (std::size_t i = 0; i < icon.pixels.size(); ++i) {
+            const std::uint32_t wanted = std::uint32_t{rgba[i * 4 + 3]} << 24 |
+                                         std::uint32_t{rgba[i * 4]} << 16 |
+                                         std::uint32_t{rgba[i * 4 + 1]} << 8 | rgba[i * 4 + 2];
+            if (icon.pixels[i] != wanted && differing++ == 0) first = i;
+            const std::uint32_t alpha = icon.pixels[i] >> 24;
+            EXPECT_TRUE(alpha == 0 || alpha == 255) << "a blended edge at pixel " << i;
+            if (alpha == 0) continue;
+            const int x = static_cast<int>(i) % icon.size;
+            const int y = static_cast<int>(i) / icon.size;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        EXPECT_EQ(differing, 0) << "pixels differ from the icon tool's, the first at ("
+                                << first % icon.size << ", " << first / icon.size << ")";
+        // The moon is centred, and its box's larger side (its height, in the screen's tall
+        // pixels) fills seven eighths of the square, give or take a pixel where it is cut.
+        EXPECT_LE(std::abs(left - (icon.size - 1 - right)), 1);
+        EXPECT_LE(std::abs(top - (icon.size - 1 - bottom)), 1);
+        EXPECT_NEAR(bottom - top + 1, icon.size * 7.0 / 8, 1.0);
+        EXPECT_LT(right - left, bottom - top);
+    }
+    child->closeInput();
+    EXPECT_EQ(child->waitForExit(10s), 0) << child->errors();
 }
 
 TEST_F(DesktopWindow, ClosingTheWindowTakesTheExitPath) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "icon/moon_icon.h"
+#include "icon/moon_table.h"
 
 namespace crescent::icon {
 namespace {
@@ -176,6 +178,36 @@ TEST(MoonIcon, TheScalableIconIsOneRectanglePerRunOfAColour) {
         "<rect x=\"2\" y=\"7\" width=\"10\" height=\"6\" fill=\"#14eb82\"/>\n"
         "</svg>\n";
     EXPECT_EQ(moonSvg(cutout), expected);
+}
+
+TEST(MoonIcon, TheTablesSourceGivesTheCutoutBack) {
+    const Sky sky = gradedSky();
+    // Three crescent pixels in a box of 3 x 2 at (100, 40).
+    const MoonCutout cutout = cutOutMoon(
+        pictureWith({{100, 40}, {102, 40}, {101, 41}}, crescentColour), sky.pixels, sky.palette);
+    const std::string source = moonTableSource(cutout);
+    // The box as it is defined, and the entries as the compiler would read them.
+    EXPECT_NE(source.find("const MoonTable builtMoonTable{100, 40, 3, 2, pixels};"),
+              std::string::npos)
+        << source;
+    std::vector<std::uint32_t> entries;
+    const std::regex entry("0x([0-9a-f]{8}),");
+    for (auto match = std::sregex_iterator(source.begin(), source.end(), entry);
+         match != std::sregex_iterator(); ++match) {
+        entries.push_back(static_cast<std::uint32_t>(std::stoul((*match)[1], nullptr, 16)));
+    }
+    ASSERT_EQ(entries.size(), 6u);
+    // Outside the crescent 0; inside, opaque in the sky's colour.
+    EXPECT_EQ(entries[1], 0u);
+    const Rgb8 first = skyColourAt(100);
+    EXPECT_EQ(entries[0], 0xff000000u | std::uint32_t{first[0]} << 16 |
+                              std::uint32_t{first[1]} << 8 | first[2]);
+    const MoonCutout back = moonFromTable({100, 40, 3, 2, entries});
+    EXPECT_EQ(back.left, cutout.left);
+    EXPECT_EQ(back.top, cutout.top);
+    EXPECT_EQ(back.columns, cutout.columns);
+    EXPECT_EQ(back.rows, cutout.rows);
+    EXPECT_EQ(back.pixels, cutout.pixels);
 }
 
 }  // namespace

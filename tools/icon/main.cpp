@@ -1,7 +1,8 @@
 // crescent-icon: the program's icon drawn from the show's own night sky. Given the raw
 // pictures of the moon and sky checkpoints that crescent-capture writes, it writes the moon
-// alone as a SIZE x SIZE PNG with a transparent background, or as a scalable SVG. Used by the
-// build; not installed.
+// alone as a SIZE x SIZE PNG with a transparent background, as a scalable SVG, or as the C++
+// source of a table of its pixels, which the desktop program carries for its window's icon.
+// Used by the build; not installed.
 #include <charconv>
 #include <exception>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "capture/output_file.h"
 #include "capture/picture_files.h"
 #include "icon/moon_icon.h"
+#include "icon/moon_table.h"
 
 namespace {
 
@@ -20,20 +22,21 @@ constexpr int largestSize = 1024;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string_view usage = "usage: crescent-icon MOON.raw SKY.raw SIZE|svg OUT\n";
+    const std::string_view usage = "usage: crescent-icon MOON.raw SKY.raw SIZE|svg|table OUT\n";
     if (argc != 5) {
         std::cerr << usage;
         return 2;
     }
     const std::string_view sizeText = argv[3];
     int size = 0;
-    if (sizeText != "svg") {
+    const bool text = sizeText == "svg" || sizeText == "table";
+    if (!text) {
         const auto [end, error] =
             std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
         if (error != std::errc{} || end != sizeText.data() + sizeText.size() || size < 1 ||
             size > largestSize) {
             std::cerr << "crescent-icon: " << sizeText << ": SIZE must be 1 to " << largestSize
-                      << ", or svg\n"
+                      << ", svg or table\n"
                       << usage;
             return 2;
         }
@@ -44,9 +47,10 @@ int main(int argc, char** argv) {
         const crescent::icon::MoonCutout cutout =
             crescent::icon::cutOutMoon(moon.pixels, sky.pixels, sky.palette);
         const std::filesystem::path out(argv[4]);
-        if (size == 0) {
+        if (text) {
             crescent::capture::OutputFile file(out);
-            file.write(crescent::icon::moonSvg(cutout));
+            file.write(sizeText == "svg" ? crescent::icon::moonSvg(cutout)
+                                         : crescent::icon::moonTableSource(cutout));
             file.close();
         } else {
             crescent::capture::writeRgbaPngPicture(out, size, size,

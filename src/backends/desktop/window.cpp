@@ -11,6 +11,7 @@
 #include "backends/desktop/library_chatter.h"
 #include "backends/desktop/renderer_choice.h"
 #include "backends/desktop/wayland_display.h"
+#include "backends/desktop/window_icon.h"
 #include "backends/desktop/window_size.h"
 
 namespace crescent::desktop {
@@ -124,8 +125,10 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     const RendererChoice choice = chooseRenderer(window_);
     renderer_ = choice.renderer;
     if (renderer_ == nullptr) return fail("cannot draw in the window");
-    // After the renderer, which may have made the window anew for its kind of drawing. In full
-    // screen there is no frame to wait for: that waits for the first switch to the window.
+    // The icon and the frame after the renderer, which may have made the window anew for its
+    // kind of drawing. In full screen there is no frame to wait for: that waits for the first
+    // switch to the window.
+    setWindowIcon(window_);
     if (windowedYet_) fitFrameToScreen(size);
     if (choice.scaling == Scaling::onTheCpu) {
         presentation_ = std::make_unique<CpuScaledPresentation>(window_, renderer_);

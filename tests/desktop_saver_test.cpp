@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "backdrop_colours.h"
 #include "desktop_child.h"
 #include "x_display.h"
 
@@ -28,18 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr int screenWidth = 800;
 constexpr int screenHeight = 600;
-
-int widened(int intensity) {
-    return (intensity * 255 + 31) / 63;
-}
-
-// The opening's ramps: entry i of 0..63 black to blue, 64..127 blue to magenta, 128..191
-// magenta to white. The backdrop paints picture row i in entry i.
-Colour rampColour(int entry) {
-    if (entry < 64) return {0, 0, widened(entry)};
-    if (entry < 128) return {widened(entry - 64), 0, 255};
-    return {255, widened(entry - 128), 255};
-}
 
 struct Place {
     int x = 0;
@@ -74,11 +63,11 @@ std::string checkBars(const Screenshot& shot, const Place& place) {
 // the fan's lines below its apex, in colours other than the backdrop's there.
 std::string checkFan(const Screenshot& shot, const Place& place) {
     for (int row = 0; row < 192; ++row) {
-        if (pictureAt(shot, place, 20, row) != rampColour(row)) {
+        if (pictureAt(shot, place, 20, row) != backdropRow(row)) {
             return "backdrop row " + std::to_string(row) + " is not in its colour";
         }
     }
-    if (pictureAt(shot, place, 160, 140) == rampColour(140)) return "no fan";
+    if (pictureAt(shot, place, 160, 140) == backdropRow(140)) return "no fan";
     // Outside the picture's place the window is black.
     if (place.y > 0 && shot.at(place.x + place.width / 2, place.y / 2) != Colour{}) {
         return "the bar above the picture is not black";

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "backdrop_colours.h"
 #include "capture/picture_files.h"
 #include "desktop_child.h"
 #include "icon/moon_icon.h"
@@ -33,19 +34,6 @@ using namespace std::chrono_literals;
 
 constexpr int screenWidth = 1280;
 constexpr int screenHeight = 1024;
-
-int widened(int intensity) {
-    return (intensity * 255 + 31) / 63;
-}
-
-// The backdrop: row i in palette entry i, where entries 0..63 run from black to blue,
-// 64..127 from blue to magenta and 128..191 from magenta to white; rows 192..199 are entry 0.
-Colour backdropRow(int row) {
-    if (row < 64) return {0, 0, widened(row)};
-    if (row < 128) return {widened(row - 64), 0, 255};
-    if (row < 192) return {255, widened(row - 128), 255};
-    return {};
-}
 
 struct Rectangle {
     int x = 0;

@@ -65,6 +65,30 @@ const char* nameOf(Device device) {
     return "";
 }
 
+// One pass of the cricket scene: two chirps of twenty ticks and buzzes, each followed by a rest
+// of 3 ticks, then a rest of 6.
+void playChirpPass(ToneEngine& engine) {
+    for (int chirp = 1; chirp <= 2; ++chirp) {
+        for (int i = 1; i <= 20; ++i) {
+            playTone(engine, 4000, 0.3f);
+            playTone(engine, 40, 0.07f);
+        }
+        playTone(engine, 0, 3.0f);
+    }
+    playTone(engine, 0, 6.0f);
+}
+
+// The tones that sound, as the engine handed them over, rests left out.
+std::vector<SpeakerChange> soundingOf(const std::vector<SpeakerChange>& changes) {
+    std::vector<SpeakerChange> sounding;
+    for (const SpeakerChange& change : changes) {
+        if (change.divisor == tickDivisor || change.divisor == buzzDivisor) {
+            sounding.push_back(change);
+        }
+    }
+    return sounding;
+}
+
 struct Stall {
     Moment moment;
     std::int64_t milliseconds;  // 0: no stall
@@ -80,30 +104,14 @@ public:
     void run() {
         for (int pass = 1; pass <= 2; ++pass) {
             if (pass == 2 && due(Moment::beforePass)) holdUp();
-            for (int chirp = 1; chirp <= 2; ++chirp) {
-                for (int i = 1; i <= 20; ++i) {
-                    playTone(engine_, 4000, 0.3f);
-                    playTone(engine_, 40, 0.07f);
-                }
-                playTone(engine_, 0, 3.0f);
-            }
-            playTone(engine_, 0, 6.0f);
+            playChirpPass(engine_);
         }
         while (engine_.running()) engine_.waitOnePeriod();
         advanceTo(wall_ + 1000 * millisecond);
     }
 
     const std::vector<std::int16_t>& heard() const { return heard_; }
-    // The tones that sound, as the engine handed them over, rests left out.
-    std::vector<SpeakerChange> soundingChanges() const {
-        std::vector<SpeakerChange> sounding;
-        for (const SpeakerChange& change : changes_) {
-            if (change.divisor == tickDivisor || change.divisor == buzzDivisor) {
-                sounding.push_back(change);
-            }
-        }
-        return sounding;
-    }
+    std::vector<SpeakerChange> soundingChanges() const { return soundingOf(changes_); }
     bool stalled() const { return stalled_; }
 
 private:
@@ -331,29 +339,14 @@ public:
                 spend(1000 * millisecond);
                 latencyBeforeLastPass_ = playback_.renderer().latency();
             }
-            for (int chirp = 1; chirp <= 2; ++chirp) {
-                for (int i = 1; i <= 20; ++i) {
-                    playTone(engine_, 4000, 0.3f);
-                    playTone(engine_, 40, 0.07f);
-                }
-                playTone(engine_, 0, 3.0f);
-            }
-            playTone(engine_, 0, 6.0f);
+            playChirpPass(engine_);
         }
         while (engine_.running()) engine_.waitOnePeriod();
         advanceTo(wall_ + 1000 * millisecond);
     }
 
     const std::vector<std::int16_t>& heard() const { return heard_; }
-    std::vector<SpeakerChange> soundingChanges() const {
-        std::vector<SpeakerChange> sounding;
-        for (const SpeakerChange& change : changes_) {
-            if (change.divisor == tickDivisor || change.divisor == buzzDivisor) {
-                sounding.push_back(change);
-            }
-        }
-        return sounding;
-    }
+    std::vector<SpeakerChange> soundingChanges() const { return soundingOf(changes_); }
     const SquareWaveRenderer& renderer() const { return playback_.renderer(); }
     std::int64_t highestLatency() const { return highestLatency_; }
     std::int64_t latencyBeforeLastPass() const { return latencyBeforeLastPass_; }

@@ -30,22 +30,15 @@ using namespace std::chrono_literals;
 constexpr int screenWidth = 800;
 constexpr int screenHeight = 600;
 
-struct Place {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
 // The middle of picture pixel (x, y) where the picture fills `place` of the screenshot.
-Colour pictureAt(const Screenshot& shot, const Place& place, int x, int y) {
+Colour pictureAt(const Screenshot& shot, const Rectangle& place, int x, int y) {
     return shot.at(place.x + (2 * x + 1) * place.width / 640,
                    place.y + (2 * y + 1) * place.height / 400);
 }
 
 // The bars: solid rows of ramp colours over picture columns 0 to 311, the last 8 columns and
 // the bottom text row (picture rows 192 to 199) black. Empty when the screenshot shows them.
-std::string checkBars(const Screenshot& shot, const Place& place) {
+std::string checkBars(const Screenshot& shot, const Rectangle& place) {
     int barRows = 0;
     for (int row = 0; row < 192; row += 8) {
         const Colour left = pictureAt(shot, place, 4, row + 4);
@@ -61,7 +54,7 @@ std::string checkBars(const Screenshot& shot, const Place& place) {
 
 // The fan over the backdrop: the backdrop's rows beside the fan, in their ramp colours, and
 // the fan's lines below its apex, in colours other than the backdrop's there.
-std::string checkFan(const Screenshot& shot, const Place& place) {
+std::string checkFan(const Screenshot& shot, const Rectangle& place) {
     for (int row = 0; row < 192; ++row) {
         if (pictureAt(shot, place, 20, row) != backdropRow(row)) {
             return "backdrop row " + std::to_string(row) + " is not in its colour";
@@ -75,11 +68,11 @@ std::string checkFan(const Screenshot& shot, const Place& place) {
     return {};
 }
 
-using Check = std::string (*)(const Screenshot&, const Place&);
+using Check = std::string (*)(const Screenshot&, const Rectangle&);
 
 // Screenshots of `window` (the whole screen when 0) until `check` passes; what was wrong with
 // the last one otherwise.
-std::string await(const std::string& display, Check check, const Place& place,
+std::string await(const std::string& display, Check check, const Rectangle& place,
                   unsigned long window = 0, Seconds timeout = 120s) {
     const std::string path = screenshotPath();
     std::string problem = "no screenshot";
@@ -101,7 +94,7 @@ public:
     XClient(const XClient&) = delete;
     XClient& operator=(const XClient&) = delete;
 
-    Window makeWindow(const Place& at) {
+    Window makeWindow(const Rectangle& at) {
         const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), at.x, at.y,
                                                   static_cast<unsigned>(at.width),
                                                   static_cast<unsigned>(at.height), 0, 0, 0);
@@ -382,7 +375,7 @@ TEST_F(DesktopSaver, DebiansXScreenSaverRunsTheShowAndEndsIt) {
         if (hacks.empty()) std::this_thread::sleep_for(50ms);
     }
     ASSERT_EQ(hacks.size(), 1u) << "xscreensaver started no crescent";
-    const Place screen{0, 0, screenWidth, screenHeight};
+    const Rectangle screen{0, 0, screenWidth, screenHeight};
     EXPECT_EQ(await(display, checkBars, screen, hacks[0].window), "");
     EXPECT_EQ(await(display, checkFan, screen, hacks[0].window), "");
 

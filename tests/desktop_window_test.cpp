@@ -35,13 +35,6 @@ using namespace std::chrono_literals;
 constexpr int screenWidth = 1280;
 constexpr int screenHeight = 1024;
 
-struct Rectangle {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
 // Empty when the screenshot shows the backdrop filling `place`; otherwise what is wrong.
 std::string checkBackdrop(const Screenshot& shot, const Rectangle& place) {
     std::ostringstream problem;

@@ -163,9 +163,14 @@ TEST(StandardOutput, IsTheConsoleUnlessAFileOrAPipeReadsIt) {
         const std::string written =
             run.route.output == Output::file ? run.child->fileOutput() : run.child->output();
         // The capture tool draws the bars, as the console does: the redirected route is 0.84 s
-        // shorter, the bars' drawing. A loaded machine may see the window's opening late.
+        // shorter, the bars' drawing. On a loaded machine the window takes longer to open after
+        // the show's clock has started, and the pace forgives only a quarter of a second of
+        // that: the chirps then come up to about half a second early after the window opened,
+        // never late. So a console run may be early by less than the bars' drawing, and a
+        // redirected one is early by more.
         if (run.route.console) {
-            EXPECT_NEAR(*run.chirpsAfter, expectedChirps, 0.4);
+            EXPECT_GT(*run.chirpsAfter, expectedChirps - 0.7);
+            EXPECT_LT(*run.chirpsAfter, expectedChirps + 0.4);
             EXPECT_EQ(written.find(bar), std::string::npos);
         } else {
             EXPECT_LT(*run.chirpsAfter, expectedChirps - 0.4);

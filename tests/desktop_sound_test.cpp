@@ -116,6 +116,20 @@ struct Heard {
     Breaks breaks;
 };
 
+// SDL's thread writes blocks of silence of its own while the device is still paused, before
+// the program starts it, and the renderer counts only the samples it rendered: on a busy
+// machine the file may start a block or more ahead of the renderer's count. The show's first
+// sound is where the renderer logged its first start, and lines the two up.
+void alignBreaksWithTheFile(Heard& heard) {
+    const auto first = std::find_if(heard.samples.begin(), heard.samples.end(),
+                                    [](std::int16_t sample) { return sample != 0; });
+    if (first == heard.samples.end() || heard.breaks.starts.empty()) return;
+    const std::int64_t ahead = (first - heard.samples.begin()) - heard.breaks.starts.front();
+    ASSERT_GE(ahead, 0) << "the file's first sound comes before the renderer's first start";
+    for (std::int64_t& sample : heard.breaks.starts) sample += ahead;
+    for (std::int64_t& sample : heard.breaks.cuts) sample += ahead;
+}
+
 // A file of this test's own in the temporary folder: other builds' tests may run beside it.
 std::string temporaryFile(const std::string& name) {
     return ::testing::TempDir() + name + "." + std::to_string(getpid());
@@ -244,6 +258,7 @@ Heard chirpsHeard(const std::string& name, std::size_t wanted, Arguments argumen
     EXPECT_EQ(child.waitForExit(10s), 0);
     heard.samples = readSamples(path);
     heard.breaks = readBreaks(breaksPath);
+    alignBreaksWithTheFile(heard);
     std::remove(path.c_str());
     std::remove(breaksPath.c_str());
     return heard;

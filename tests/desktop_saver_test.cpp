@@ -1,7 +1,8 @@
 // The program as a screen saver on a real X server (Xvfb): drawing into a window the test made,
 // following its size, and on the root or virtual root; silent, with nothing on its standard
 // output; ended by a signal or by the window's destruction. Then Debian's own XScreenSaver,
-// run as an unprivileged user, starting it and ending it. Skipped where Xvfb or xwd is missing.
+// run as an unprivileged user, starting it and ending it, and finding it in its list once
+// crescent-saver-setup has put it there. Skipped where Xvfb or xwd is missing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,17 +297,27 @@ public:
     bool ready() const { return ready_; }
     const std::string& problem() const { return problem_; }
 
-    // A home of the user's own, holding `settings` as its ~/.xscreensaver.
-    std::string makeHome(const std::string& settings) const {
+    // A home of the user's own, with no ~/.xscreensaver.
+    std::string makeHome() const {
         std::string path = ::testing::TempDir() + "crescent_saver_home_XXXXXX";
         if (mkdtemp(path.data()) == nullptr) return {};
-        std::ofstream(path + "/.xscreensaver") << settings;
-        if (geteuid() == 0) {
-            for (const auto& file : {path, path + "/.xscreensaver"}) {
-                if (chown(file.c_str(), 65534, 65534) != 0) return {};
-            }
-        }
+        if (geteuid() == 0 && chown(path.c_str(), 65534, 65534) != 0) return {};
         return path;
+    }
+
+    // A home of the user's own, holding `settings` as its ~/.xscreensaver.
+    std::string makeHome(const std::string& settings) const {
+        const std::string path = makeHome();
+        if (path.empty()) return {};
+        const std::string file = path + "/.xscreensaver";
+        std::ofstream(file) << settings;
+        if (geteuid() == 0 && chown(file.c_str(), 65534, 65534) != 0) return {};
+        return path;
+    }
+
+    // Puts `folder` first on the PATH of the commands the user runs from now on.
+    void putFirstOnPath(const std::string& folder) {
+        path_ = folder + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "");
     }
 
     // Runs `command` as the user, with `home` and `display`; its pid.
@@ -321,6 +333,7 @@ public:
             dup2(devNull, STDERR_FILENO);
             setenv("HOME", home.c_str(), 1);
             setenv("DISPLAY", display.c_str(), 1);
+            if (!path_.empty()) setenv("PATH", path_.c_str(), 1);
             std::vector<char*> argv;
             for (std::string& word : words) argv.push_back(word.data());
             argv.push_back(nullptr);
@@ -341,9 +354,77 @@ public:
 
 private:
     std::vector<std::string> prefix_;
+    std::string path_;
     bool ready_ = false;
     std::string problem_;
 };
+
+// Debian's XScreenSaver daemon, run as the user with `home`, ready once it answers.
+class XScreenSaver {
+public:
+    XScreenSaver(const SaverUser& user, std::string home, std::string display)
+        : user_(user), home_(std::move(home)), display_(std::move(display)) {
+        pid_ = user_.spawn({"xscreensaver", "-no-splash"}, home_, display_);
+        for (const Clock::time_point end = after(30s); !ready_ && Clock::now() < end;) {
+            ready_ = command({"-time"});
+            if (!ready_) std::this_thread::sleep_for(100ms);
+        }
+    }
+    ~XScreenSaver() {
+        command({"-exit"});
+        bool ended = false;
+        for (const Clock::time_point end = after(10s); !ended && Clock::now() < end;) {
+            ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
+            if (!ended) std::this_thread::sleep_for(20ms);
+        }
+        if (!ended) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    XScreenSaver(const XScreenSaver&) = delete;
+    XScreenSaver& operator=(const XScreenSaver&) = delete;
+
+    bool ready() const { return ready_; }
+
+    // xscreensaver-command with `arguments`; whether it succeeded.
+    bool command(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> words{"xscreensaver-command"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return user_.run(words, home_, display_);
+    }
+
+private:
+    const SaverUser& user_;
+    std::string home_;
+    std::string display_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// The crescents XScreenSaver runs, once one has started (or the wait is over).
+std::vector<Hack> awaitHack() {
+    std::vector<Hack> hacks;
+    for (const Clock::time_point end = after(30s); hacks.empty() && Clock::now() < end;) {
+        hacks = runningHacks(CRESCENT_BINARY);
+        if (hacks.empty()) std::this_thread::sleep_for(50ms);
+    }
+    return hacks;
+}
+
+// Ends the saver's show: the hack must be gone within ten seconds; how long it took.
+void deactivateAndCheck(const XScreenSaver& saver) {
+    const Clock::time_point asked = Clock::now();
+    ASSERT_TRUE(saver.command({"-deactivate"}));
+    for (const Clock::time_point end = after(10s);
+         !runningHacks(CRESCENT_BINARY).empty() && Clock::now() < end;) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(runningHacks(CRESCENT_BINARY).empty()) << "the hack is still running";
+    std::cout << "the hack ended "
+              << std::chrono::duration<double, std::milli>(Clock::now() - asked).count()
+              << " ms after -deactivate\n";
+}
 
 TEST_F(DesktopSaver, DebiansXScreenSaverRunsTheShowAndEndsIt) {
     for (const char* tool : {"xscreensaver", "xscreensaver-command"}) {
@@ -359,46 +440,81 @@ TEST_F(DesktopSaver, DebiansXScreenSaverRunsTheShowAndEndsIt) {
         std::string(CRESCENT_BINARY) + " --root \\n\n");
     ASSERT_FALSE(home.empty());
     const std::string& display = display_->name();
-    const pid_t saver = user.spawn({"xscreensaver", "-no-splash"}, home, display);
-    // Ready once it answers.
-    bool answers = false;
-    for (const Clock::time_point end = after(30s); !answers && Clock::now() < end;) {
-        answers = user.run({"xscreensaver-command", "-time"}, home, display);
-        if (!answers) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(answers) << "xscreensaver did not start";
+    {
+        const XScreenSaver saver(user, home, display);
+        ASSERT_TRUE(saver.ready()) << "xscreensaver did not start";
 
-    ASSERT_TRUE(user.run({"xscreensaver-command", "-activate"}, home, display));
-    std::vector<Hack> hacks;
-    for (const Clock::time_point end = after(30s); hacks.empty() && Clock::now() < end;) {
-        hacks = runningHacks(CRESCENT_BINARY);
-        if (hacks.empty()) std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(saver.command({"-activate"}));
+        const std::vector<Hack> hacks = awaitHack();
+        ASSERT_EQ(hacks.size(), 1u) << "xscreensaver started no crescent";
+        const Rectangle screen{0, 0, screenWidth, screenHeight};
+        EXPECT_EQ(await(display, checkBars, screen, hacks[0].window), "");
+        EXPECT_EQ(await(display, checkFan, screen, hacks[0].window), "");
+        deactivateAndCheck(saver);
     }
-    ASSERT_EQ(hacks.size(), 1u) << "xscreensaver started no crescent";
-    const Rectangle screen{0, 0, screenWidth, screenHeight};
-    EXPECT_EQ(await(display, checkBars, screen, hacks[0].window), "");
-    EXPECT_EQ(await(display, checkFan, screen, hacks[0].window), "");
+    std::filesystem::remove_all(home);
+}
 
-    const Clock::time_point asked = Clock::now();
-    ASSERT_TRUE(user.run({"xscreensaver-command", "-deactivate"}, home, display));
-    for (const Clock::time_point end = after(10s);
-         !runningHacks(CRESCENT_BINARY).empty() && Clock::now() < end;) {
-        std::this_thread::sleep_for(10ms);
+// The entries of the `programs:` list that `key` starts in `file`, one a line as both the
+// system's file and the settings program write them, each with its runs of blanks made one
+// space.
+std::vector<std::string> listedHacks(const std::string& file, const std::string& key) {
+    std::ifstream in(file);
+    std::vector<std::string> hacks;
+    bool inList = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!inList && line.rfind(key, 0) != 0) continue;
+        inList = true;
+        const bool continues = !line.empty() && line.back() == '\\';
+        if (const std::size_t end = line.rfind("\\n"); end != std::string::npos) {
+            std::istringstream words(line.substr(0, end));
+            std::string hack;
+            for (std::string word; words >> word;) hack += (hack.empty() ? "" : " ") + word;
+            hacks.push_back(hack);
+        }
+        if (!continues) break;
     }
-    EXPECT_TRUE(runningHacks(CRESCENT_BINARY).empty()) << "the hack is still running";
-    std::cout << "the hack ended "
-              << std::chrono::duration<double, std::milli>(Clock::now() - asked).count()
-              << " ms after -deactivate\n";
+    return hacks;
+}
 
-    user.run({"xscreensaver-command", "-exit"}, home, display);
-    bool ended = false;
-    for (const Clock::time_point end = after(10s); !ended && Clock::now() < end;) {
-        ended = waitpid(saver, nullptr, WNOHANG) == saver;
-        if (!ended) std::this_thread::sleep_for(20ms);
+TEST_F(DesktopSaver, TheSetupCommandPutsTheShowInXScreenSaversListWithTheSystemsHacks) {
+    const std::string systemFile = "/etc/X11/app-defaults/XScreenSaver";
+    for (const char* tool : {"xscreensaver", "xscreensaver-command"}) {
+        if (!installed(tool)) GTEST_SKIP() << "needs " << tool;
     }
-    if (!ended) {
-        kill(saver, SIGKILL);
-        waitpid(saver, nullptr, 0);
+    if (!std::filesystem::exists(systemFile)) GTEST_SKIP() << "needs " << systemFile;
+    SaverUser user;
+    if (!user.ready()) GTEST_SKIP() << user.problem();
+    // A user who never set XScreenSaver up: no ~/.xscreensaver.
+    const std::string home = user.makeHome();
+    ASSERT_FALSE(home.empty());
+    // XScreenSaver runs its hacks from PATH: the built program stands where an installed one
+    // would be found.
+    const std::string hacks = home + "/hacks";
+    std::filesystem::create_directory(hacks);
+    std::filesystem::create_symlink(CRESCENT_BINARY, hacks + "/crescent");
+    user.putFirstOnPath(hacks);
+    {
+        // Already running, as in a desktop session: it notices the changed file by itself.
+        const XScreenSaver saver(user, home, display_->name());
+        ASSERT_TRUE(saver.ready()) << "xscreensaver did not start";
+        ASSERT_TRUE(user.run({CRESCENT_SAVER_SETUP}, home, display_->name()));
+
+        // Every hack of the system's list, as it was, and Crescent's entry after them.
+        std::vector<std::string> expected = listedHacks(systemFile, "*programs:");
+        ASSERT_GT(expected.size(), 10u);
+        expected.push_back("crescent --root");
+        const std::vector<std::string> listed = listedHacks(home + "/.xscreensaver", "programs:");
+        EXPECT_EQ(listed, expected);
+
+        // The list's last entry, counted from 1.
+        ASSERT_TRUE(saver.command({"-select", std::to_string(listed.size())}));
+        const std::vector<Hack> running = awaitHack();
+        ASSERT_EQ(running.size(), 1u) << "xscreensaver started no crescent";
+        EXPECT_EQ(await(display_->name(), checkBars, {0, 0, screenWidth, screenHeight},
+                        running[0].window),
+                  "");
+        deactivateAndCheck(saver);
     }
     std::filesystem::remove_all(home);
 }

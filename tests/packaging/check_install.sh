@@ -34,7 +34,7 @@ grep -qx "Exec=crescent" "$share/applications/$id.desktop" || fail "the desktop 
 grep -q "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" ||
     fail "the metainfo's release is not $version"
 
-for page in man6/crescent.6.gz man1/crescent-capture.1.gz; do
+for page in man6/crescent.6.gz man1/crescent-capture.1.gz man1/crescent-saver-setup.1.gz; do
     warnings=$(MANWIDTH=80 man --warnings=w -E UTF-8 -l "$share/man/$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man $page: $warnings"
     rendered=$(MANWIDTH=80 man -E UTF-8 -l "$share/man/$page" 2>/dev/null)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # crescent-saver-setup on a table of ~/.xscreensaver files (saver_setup/): a list as
-# xscreensaver-settings writes it, one written by hand, one as the system's file writes it, the
+# xscreensaver-settings writes it, two written by hand, one as the system's file writes it, the
 # hack already there (on or off), no list, no file; each gets Crescent added after the last
 # entry in the file's own layout, or is left alone; --remove gives back the file before. Files
 # it cannot read or parse, and a missing system list, leave everything as it was. The system
@@ -51,6 +51,7 @@ unparsable="cannot read the programs: list"
 run settings-list         ""        settings-list.before         settings-list.after  0 "$added"
 run one-line              ""        one-line.before              one-line.after       0 "$added"
 run system-style          ""        system-style.before          system-style.after   0 "$added"
+run unindented            ""        unindented.before            unindented.after     0 "$added"
 run already-on            ""        settings-crescent-on.before  =                    0 "$present"
 run already-off           ""        settings-crescent-off.before =                    0 "switched off: tick it"
 run no-programs           ""        no-programs.before           no-programs.after    0 "$copied"
@@ -58,6 +59,7 @@ run no-file               ""        -                            no-file.after  
 run remove-settings-list  --remove  settings-list.after          settings-list.before 0 "$removed"
 run remove-one-line       --remove  one-line.after               one-line.before      0 "$removed"
 run remove-system-style   --remove  system-style.after           system-style.before  0 "$removed"
+run remove-unindented     --remove  unindented.after             unindented.before    0 "$removed"
 run remove-absent         --remove  settings-list.before         =                    0 "$absent"
 run remove-no-programs    --remove  no-programs.before           =                    0 "$absent"
 run remove-no-file        --remove  -                            -                    0 "$absent"

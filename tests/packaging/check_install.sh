@@ -2,7 +2,7 @@
 # What `cmake --install` puts in place, read as a desktop and a user would read it: exactly the
 # files in installed_files.txt; a desktop entry and an AppStream description that Debian's
 # validators accept; manual pages that render without a single warning; icons of their sizes;
-# and both programs running from where they were installed.
+# and the programs running from where they were installed.
 #   check_install.sh BUILD_DIR VERSION CMAKE
 set -euo pipefail
 build=$1 version=$2 cmake=$3
@@ -66,6 +66,8 @@ grep -qx "Exec=crescent --root" "$share/applications/screensavers/crescent.deskt
 
 answer=$("$stage/usr/bin/crescent" --version) || fail "crescent --version: status $?"
 [ "$answer" = "crescent $version" ] || fail "crescent --version printed '$answer'"
+answer=$("$stage/usr/bin/crescent-saver-setup" --version) || fail "crescent-saver-setup --version: status $?"
+[ "$answer" = "crescent-saver-setup $version" ] || fail "crescent-saver-setup --version printed '$answer'"
 if "$stage/usr/bin/crescent-capture" --out "$stage/capture" --repetitions 1 >/dev/null; then
     [ -s "$stage/capture/r1-sky.png" ] || fail "the installed crescent-capture wrote no sky"
 else

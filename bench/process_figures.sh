@@ -78,11 +78,6 @@ fan_polls=$(awk -F'\t' '$1 == "r1-fan" { print $2 }' "$work/capture/checkpoints.
 "$capture" --out "$work/video" --key "$((fan_polls + 1))=27" --video "$work/fan.y4m" \
     >/dev/null 2>&1
 
-# Seconds of CPU (user and system) a process has used so far.
-cpu_seconds() {
-    awk -v tick="$(getconf CLK_TCK)" '{ printf "%.3f", ($14 + $15) / tick }' "/proc/$1/stat"
-}
-
 # The one child of a process we started.
 child_of() {
     local child=
@@ -94,27 +89,13 @@ child_of() {
     echo "$child"
 }
 
-# Sleeps until `$1` seconds after `$started`.
-started=
-wait_until() {
-    local left
-    left=$(echo "$started + $1 - $(date +%s.%N)" | bc)
-    if [ "$(echo "$left > 0" | bc)" = 1 ]; then sleep "$left"; fi
-}
-
+. bench/sampling.sh
 # Samples `$1` (a process) and Xvfb from `$2` to `$3` seconds after the start: sets
 # sampled_percent and xvfb_percent, each in % of one core.
-sample() {
-    local cpu_from xvfb_from wall_from
-    wait_until "$2"
-    cpu_from=$(cpu_seconds "$1")
-    xvfb_from=$(cpu_seconds "$xvfb_pid")
-    wall_from=$(date +%s.%N)
-    wait_until "$3"
-    local wall
-    wall=$(echo "$(date +%s.%N) - $wall_from" | bc)
-    sampled_percent=$(printf "%.2f" "$(echo "100 * ($(cpu_seconds "$1") - $cpu_from) / $wall" | bc -l)")
-    xvfb_percent=$(printf "%.2f" "$(echo "100 * ($(cpu_seconds "$xvfb_pid") - $xvfb_from) / $wall" | bc -l)")
+sample_with_xvfb() {
+    sample "$2" "$3" "$1" "$xvfb_pid"
+    sampled_percent=${percent[$1]}
+    xvfb_percent=${percent[$xvfb_pid]}
 }
 
 # Starts crescent with the environment settings given as arguments. It wants the console on
@@ -145,10 +126,10 @@ stop_crescent() {
 
 # One whole repetition, scaled as the renderer suits.
 start_crescent
-sample "$crescent_pid" "$fan_from" "$fan_to"
+sample_with_xvfb "$crescent_pid" "$fan_from" "$fan_to"
 fan_percent=$sampled_percent
 fan_xvfb=$xvfb_percent
-sample "$crescent_pid" "$chirps_from" "$chirps_to"
+sample_with_xvfb "$crescent_pid" "$chirps_from" "$chirps_to"
 chirps_percent=$sampled_percent
 chirps_xvfb=$xvfb_percent
 wait_until "$repetition_end"
@@ -157,7 +138,7 @@ cp "$work/crescent.time" "$work/repetition.time"
 
 # The same fan scaled by the GPU's path, here OpenGL in software.
 start_crescent CRESCENT_SCALING=gpu
-sample "$crescent_pid" "$fan_from" "$fan_to"
+sample_with_xvfb "$crescent_pid" "$fan_from" "$fan_to"
 gpu_percent=$sampled_percent
 gpu_xvfb=$xvfb_percent
 wait_until "$fan_end"
@@ -168,7 +149,7 @@ started=$(date +%s.%N)
 DISPLAY=":$display" SDL_AUDIODRIVER=dummy ffplay -loglevel error -nostats -an -autoexit \
     -x "$window_width" -y "$window_height" "$work/fan.y4m" </dev/null >"$work/ffplay.out" 2>&1 &
 ffplay_pid=$!
-sample "$ffplay_pid" "$fan_from" "$fan_to"
+sample_with_xvfb "$ffplay_pid" "$fan_from" "$fan_to"
 ffplay_percent=$sampled_percent
 ffplay_xvfb=$xvfb_percent
 kill -TERM "$ffplay_pid" 2>/dev/null || true

@@ -65,35 +65,7 @@ ffmpeg -loglevel error -loop 1 -framerate 70 -i "$work/capture/r1-chirps.png" -t
     -pix_fmt yuv420p "$work/sky.y4m"
 sox "$work/capture/sound.wav" "$work/chirps.wav" trim "$((chirps_from - 10))" "$((chirps_to - chirps_from + 10))"
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"; }
-started=
-wait_until() {
-    local left
-    left=$(echo "$started + $1 - $(date +%s.%N)" | bc)
-    if [ "$(echo "$left > 0" | bc)" = 1 ]; then sleep "$left"; fi
-}
-# Samples the processes named from `$1` to `$2` seconds after `started`; sets percent[pid]
-# (% of one core) and per_second[pid] (voluntary context switches, the wake-ups of a process
-# that sleeps, per second).
-declare -A percent per_second
-sample() {
-    local from=$1 to=$2 pid
-    shift 2
-    declare -A ticks switches
-    wait_until "$from"
-    local wall_from
-    wall_from=$(date +%s.%N)
-    for pid in "$@"; do ticks[$pid]=$(cpu_ticks "$pid"); switches[$pid]=$(wakeups "$pid"); done
-    wait_until "$to"
-    local wall tick
-    wall=$(echo "$(date +%s.%N) - $wall_from" | bc)
-    tick=$(getconf CLK_TCK)
-    for pid in "$@"; do
-        percent[$pid]=$(printf "%.2f" "$(echo "100 * ($(cpu_ticks "$pid") - ${ticks[$pid]}) / $tick / $wall" | bc -l)")
-        per_second[$pid]=$(printf "%.0f" "$(echo "($(wakeups "$pid") - ${switches[$pid]}) / $wall" | bc -l)")
-    done
-}
+. bench/sampling.sh
 start_crescent() {
     started=$(date +%s.%N)
     "$crescent" --root "$@" </dev/null >"$work/crescent.out" 2>&1 &

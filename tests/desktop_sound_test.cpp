@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "desktop_child.h"
+#include "x_display.h"
 
 namespace crescent::testing {
 namespace {
@@ -229,20 +230,39 @@ void expectExactRests(const std::vector<ChirpStart>& chirps) {
     }
 }
 
+// How the program is started, and how long SDL's disk driver sleeps per block of its device:
+// a little longer than the block lasts, as a real device never runs ahead of the clock either.
+struct SoundStart {
+    Arguments arguments;
+    Environment environment;
+    const char* blockMilliseconds;
+};
+// In a window of its own: blocks of 512 samples, 10.7 ms.
+const SoundStart inAWindow{{}, {}, "11"};
+// As a screen saver with sound, on the root window of a display: blocks of 8192, 170.7 ms.
+SoundStart asASaver(const VirtualDisplay& display) {
+    return {{"--root", "--sound"},
+            {{"DISPLAY", display.name()}, {"XSCREENSAVER_WINDOW", std::nullopt}},
+            "171"};
+}
+
 // The sound the program hands SDL's disk driver, from the start of the chirps until `wanted`
 // samples of them have been written (or five minutes have passed): the driver's own thread
-// writes it to a file, pacing itself by sleeping 11 ms per 10.7 ms buffer, a little slower
-// than real time, as a real device never runs ahead of the clock either. The program is the
-// held-up build, which also writes what its renderer reported.
-Heard chirpsHeard(const std::string& name, std::size_t wanted, Arguments arguments = {}) {
+// writes it to a file. The program is the held-up build, which also writes what its renderer
+// reported.
+Heard chirpsHeard(const std::string& name, std::size_t wanted, Arguments arguments = {},
+                  const SoundStart& start = inAWindow) {
     const std::string path = temporaryFile(name);
     const std::string breaksPath = path + ".breaks";
     std::remove(path.c_str());
     arguments.insert(arguments.begin(), "--breaks=" + breaksPath);
-    CrescentChild child(
-        Input::terminal, Output::pipe,
-        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}, {"SDL_DISKAUDIODELAY", "11"}},
-        arguments, CRESCENT_HELD_UP_BINARY);
+    arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
+    Environment environment{{"SDL_AUDIODRIVER", "disk"},
+                            {"SDL_DISKAUDIOFILE", path},
+                            {"SDL_DISKAUDIODELAY", start.blockMilliseconds}};
+    environment.insert(start.environment.begin(), start.environment.end());
+    CrescentChild child(Input::terminal, Output::pipe, environment, arguments,
+                        CRESCENT_HELD_UP_BINARY);
     // The show reaches the chirps after the opening, the fan, the mirror pictures and the
     // night sky.
     const Clock::time_point end = after(300s);
@@ -264,18 +284,31 @@ Heard chirpsHeard(const std::string& name, std::size_t wanted, Arguments argumen
     return heard;
 }
 
-TEST(DesktopSound, FirstChirpPassHasExactToneAndRestLengths) {
+// Chirp, chirp, then the next pass's first chirp, each whole, with exact silence between; a
+// busy machine may only move a tone, or cut one at a stall of the driver's thread, where the
+// renderer says it did.
+void expectAWholeFirstPass(const SoundStart& start) {
     // A pass and the start of the next.
     const auto passSamples = static_cast<std::size_t>(passPeriods * samplesPerPeriod);
-    const Heard heard = chirpsHeard("crescent_disk_audio.raw", passSamples + 48000);
-    // Chirp, chirp, then the next pass's first chirp, each whole, with exact silence between;
-    // a busy machine may only move a tone, or cut one at a stall of the driver's thread,
-    // where the renderer says it did.
+    const Heard heard = chirpsHeard("crescent_disk_audio.raw", passSamples + 48000, {}, start);
     const std::vector<ChirpStart> chirps = expectWholeTones(heard);
     ASSERT_GE(chirps.size(), 3u) << heard.samples.size() << " samples";
     expectExactRests(chirps);
     std::printf("%zu tones moved or resumed, %zu cut\n", heard.breaks.starts.size() - 1,
                 heard.breaks.cuts.size());
+}
+
+TEST(DesktopSound, FirstChirpPassHasExactToneAndRestLengths) {
+    expectAWholeFirstPass(inAWindow);
+}
+
+// A saver wakes its show seldom and takes its sound in large blocks: the tones still come in
+// time to sound whole.
+TEST(DesktopSound, AsASaverTheFirstChirpPassHasExactToneAndRestLengthsToo) {
+    if (!installed("Xvfb")) GTEST_SKIP() << "needs Xvfb";
+    const VirtualDisplay display(320, 240);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    expectAWholeFirstPass(asASaver(display));
 }
 
 TEST(DesktopSound, StallsOfTheShowsThreadOnlyLengthenTheSilencesBetweenWholeTones) {

@@ -2,10 +2,11 @@
 // held up at chosen moments through the platform's clock, while the audio device's thread
 // goes on. Built with the tests only.
 //
-// Usage: crescent-held-up [--breaks=FILE] [CHANGE=MS...]   after the speaker's change number
-// CHANGE (counted from 1 over the run), the next call the show makes on its clock first sleeps
-// MS ms. At the end, FILE gets the breaks the sound's renderer made, a line each: its kind
-// (started, moved, resumed or cut) and the sample of the device's stream it fell on.
+// Usage: crescent-held-up [--breaks=FILE] [CHANGE=MS...] [OPTION...]   after the speaker's
+// change number CHANGE (counted from 1 over the run), the next call the show makes on its
+// clock first sleeps MS ms. At the end, FILE gets the breaks the sound's renderer made, a line
+// each: its kind (started, moved, resumed or cut) and the sample of the device's stream it fell
+// on. The OPTIONs are the program's own (--root --sound, say).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +14,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "backends/desktop/command_line.h"
 #include "backends/desktop/desktop_platform.h"
 #include "program/start_program.h"
 
@@ -87,22 +90,35 @@ void writeBreaks(const crescent::desktop::AudioOutput& audio, const std::string&
 int main(int argc, char** argv) {
     std::map<std::int64_t, std::int64_t> plan;
     std::string breaksPath;
+    std::vector<std::string_view> options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
         if (argument.starts_with("--breaks=")) {
             breaksPath = argument.substr(9);
             continue;
         }
+        // An option, or the value that follows --window-id.
+        if (argument.starts_with("-") ||
+            (!options.empty() && options.back().ends_with("window-id"))) {
+            options.push_back(argument);
+            continue;
+        }
         long long change = 0;
         long long milliseconds = 0;
         if (std::sscanf(argv[i], "%lld=%lld", &change, &milliseconds) != 2 || change < 1 ||
             milliseconds < 1) {
-            std::fprintf(stderr, "usage: crescent-held-up [--breaks=FILE] [CHANGE=MS...]\n");
+            std::fprintf(stderr,
+                         "usage: crescent-held-up [--breaks=FILE] [CHANGE=MS...] [OPTION...]\n");
             return 2;
         }
         plan[change] = milliseconds;
     }
-    crescent::desktop::DesktopPlatform desktop;
+    const crescent::desktop::CommandLine command = crescent::desktop::parseCommandLine(options);
+    if (command.request != crescent::desktop::Request::runShow) {
+        std::fprintf(stderr, "crescent-held-up: %s\n", command.problem.c_str());
+        return 2;
+    }
+    crescent::desktop::DesktopPlatform desktop(command.start);
     const Platform real = desktop.platform();
     HeldUp heldUp(real.clock, real.speaker, std::move(plan));
     const int status = crescent::startProgram(

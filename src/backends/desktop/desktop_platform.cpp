@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
+#include <utility>
 
 #include "backends/desktop/display_connection.h"
 #include "backends/desktop/event_pump.h"
 #include "backends/desktop/library_chatter.h"
 #include "backends/desktop/signals.h"
+#include "backends/desktop/wakeful_sleep.h"
 #include "backends/shared/cp437.h"
 
 namespace crescent::desktop {
@@ -15,9 +16,11 @@ namespace crescent::desktop {
 namespace {
 
 // The window system is listened to at least this often, whatever the show is doing. A saver's
-// window is another program's, and its events are only a new size, an exposure or its end.
-constexpr std::int64_t pumpInterval = 4'000'000;        // ns
-constexpr std::int64_t saverPumpInterval = 20'000'000;  // ns
+// window is another program's, drawn over a connection of the program's own whose events (a new
+// size, an exposure, the window's end) wake the show as they come: SDL's events are then only
+// the sound device's comings and goings.
+constexpr std::int64_t pumpInterval = 4'000'000;         // ns
+constexpr std::int64_t saverPumpInterval = 500'000'000;  // ns
 
 // The show's time need not be kept to the millisecond, and every wake-up costs: a tone period
 // is 1.7 ms, and a fan line takes less. So the show is woken no more often than what it does
@@ -27,11 +30,14 @@ constexpr std::int64_t saverPumpInterval = 20'000'000;  // ns
 // show's time) and hands their changes over well inside the time the sound renders behind
 // them, and a still picture under the chirps costs a wake-up per step instead of one a period;
 // work the show is ahead with waits for the presentation that shows it, so the show draws a
-// frame's worth at once instead of waking for every line. Without a sound device, or with a
-// saver's (whose blocks are large, see AudioOutput), the step is longer: only a stop signal
-// and the window's events wait on it.
-constexpr std::int64_t wakeStep = 10'000'000;            // ns
-constexpr std::int64_t unattendedWakeStep = 40'000'000;  // ns
+// frame's worth at once instead of waking for every line. Without a sound device the step is
+// longer: only the window's events wait on it (a stop signal wakes the show at once). A saver
+// is woken by its window's events too, and the step is longer still: its sound device takes
+// blocks so large (see AudioOutput) that a tone's change a step late is still heard in time,
+// and it only delays, by up to a step, the first change to a picture that has stood still.
+constexpr std::int64_t wakeStep = 10'000'000;        // ns
+constexpr std::int64_t mutedWakeStep = 40'000'000;   // ns
+constexpr std::int64_t saverWakeStep = 100'000'000;  // ns
 
 std::int64_t roundedUp(std::int64_t time, std::int64_t step) {
     if (time >= shared::RealTimeClock::never - step) return time;
@@ -62,7 +68,9 @@ DesktopPlatform::DesktopPlatform(const StartOptions& options)
       window_(clock_, options.window),
       saver_(clock_, options.saverWindow),
       audioToOpen_(options.sound == SoundStart::audioDevice),
-      wakeStep_(options.sound == SoundStart::mute || inSaver_ ? unattendedWakeStep : wakeStep) {}
+      wakeStep_(inSaver_                            ? saverWakeStep
+                : options.sound == SoundStart::mute ? mutedWakeStep
+                                                    : wakeStep) {}
 
 DesktopPlatform::~DesktopPlatform() {
     audio_.close();
@@ -136,8 +144,8 @@ platform::Reports DesktopPlatform::reports() const {
 }
 
 void DesktopPlatform::keepAlive(std::int64_t now) {
+    saver_.pumpEvents(std::exchange(saverReadable_, false));
     if (now >= nextPump_) {
-        saver_.pumpEvents();
         // A close counts while the window it closes is there to see.
         if (pumpEvents(window_, keys_, showClock_, audio_) == CloseRequest::window &&
             window_.isOpen()) {
@@ -154,7 +162,7 @@ void DesktopPlatform::keepAlive(std::int64_t now) {
 void DesktopPlatform::sleepUntil(std::int64_t wake) {
     const std::int64_t soonest = std::min({roundedUp(wake, wakeStep_), nextPump_,
                                            window_.nextPresentation(), saver_.nextPresentation()});
-    std::this_thread::sleep_for(std::chrono::nanoseconds(soonest - now()));
+    saverReadable_ = sleepUnlessWoken(soonest - now(), saver_.connection()) || saverReadable_;
 }
 
 }  // namespace crescent::desktop

@@ -101,6 +101,8 @@ private:
     // The step of the grid the show's sleeps and the window system's turns keep to.
     const std::int64_t wakeStep_;
     std::int64_t nextPump_ = 0;
+    // The saver's connection had something to read when the show last woke.
+    bool saverReadable_ = false;
     bool closeRequested_ = false;
 };
 

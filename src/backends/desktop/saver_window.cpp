@@ -203,6 +203,7 @@ bool SaverWindow::open(const platform::PixelBytes& pixels,
     pixels_ = &pixels;
     palette_ = &palette;
     resize(attributes.width, attributes.height);
+    requestedSincePump_ = true;
     nextPresentation_ = clock_.nanoseconds();
     return true;
 }
@@ -241,8 +242,14 @@ void SaverWindow::resize(int width, int height) {
     changed_ = whole_ = true;
 }
 
-void SaverWindow::pumpEvents() {
+void SaverWindow::pumpEvents(bool connectionReadable) {
     if (!isOpen()) return;
+    // Asking the connection costs a call into the system: it is asked only when it may answer.
+    if (!connectionReadable && !requestedSincePump_ &&
+        XEventsQueued(display_, QueuedAlready) == 0) {
+        return;
+    }
+    requestedSincePump_ = false;
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
@@ -287,6 +294,7 @@ void SaverWindow::presentIfDue(std::int64_t now) {
 }
 
 void SaverWindow::put(int x, int y, int width, int height) {
+    requestedSincePump_ = true;
     const auto w = static_cast<unsigned int>(width);
     const auto h = static_cast<unsigned int>(height);
     if (frame_->shared) {

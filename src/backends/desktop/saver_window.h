@@ -47,8 +47,10 @@ public:
     // The wall time of the next presentation; never, while no change is waiting.
     std::int64_t nextPresentation() const;
 
-    // Reads the window's events: a new size or an exposure has it drawn anew.
-    void pumpEvents();
+    // Reads the window's events, when any may have come: `connectionReadable` (the
+    // connection's socket has data), or some already read with the replies to the program's
+    // own requests. A new size or an exposure has the window drawn anew.
+    void pumpEvents(bool connectionReadable);
     // The window's owner has destroyed it: nothing is drawn any more.
     bool gone() const;
     // The connection's socket, readable when an event may be waiting; -1 while closed.
@@ -77,6 +79,9 @@ private:
     std::unique_ptr<Frame> frame_;
     bool changed_ = false;
     bool whole_ = true;  // every pixel of the window is to be sent, not just changed rows
+    // Requests went out since the events were last read: their replies may have brought events
+    // in with them, which the socket no longer shows.
+    bool requestedSincePump_ = false;
     std::int64_t nextPresentation_ = 0;
 };
 

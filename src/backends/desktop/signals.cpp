@@ -1,6 +1,10 @@
 #include "backends/desktop/signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include "backends/desktop/terminal.h"
@@ -11,9 +15,16 @@ namespace {
 
 std::atomic<bool> stopFlag{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// A stop signal also writes a byte here, so that a wait on the reading end ends at once.
+int wakePipe[2] = {-1, -1};
 
 extern "C" void onStopSignal(int) {
     stopFlag.store(true, std::memory_order_relaxed);
+    if (wakePipe[1] >= 0) {
+        const int saved = errno;
+        [[maybe_unused]] const ssize_t written = write(wakePipe[1], "", 1);
+        errno = saved;
+    }
 }
 
 extern "C" void onCrash(int signal) {
@@ -32,6 +43,8 @@ void handle(int signal, void (*handler)(int)) {
 }  // namespace
 
 void installSignalHandlers() {
+    // Non-blocking both ways: a full pipe already wakes its reader, and a handler never waits.
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = -1;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) handle(signal, onStopSignal);
     handle(SIGPIPE, SIG_IGN);
     // In the background, writing to the terminal (with `stty tostop`) or giving it back its
@@ -42,6 +55,17 @@ void installSignalHandlers() {
 
 bool stopRequested() {
     return stopFlag.load(std::memory_order_relaxed);
+}
+
+int stopSignalWake() {
+    return wakePipe[0];
+}
+
+void takeStopSignalWakes() {
+    if (wakePipe[0] < 0) return;
+    char bytes[64];
+    while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
 }
 
 }  // namespace crescent::desktop

@@ -22,7 +22,8 @@
 
 // Last: Xlib's macros (None, True, Bool...) would otherwise rewrite the headers above.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
+
+#include "x_connection.h"
 
 namespace crescent::testing {
 namespace {
@@ -87,14 +88,9 @@ std::string await(const std::string& display, Check check, const Rectangle& plac
 }
 
 // The test's own connection, to make, resize and destroy the window a saver would give.
-class XClient {
+class XClient : public XConnection {
 public:
-    explicit XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-    ~XClient() {
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
-    XClient(const XClient&) = delete;
-    XClient& operator=(const XClient&) = delete;
+    using XConnection::XConnection;
 
     Window makeWindow(const Rectangle& at) {
         const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), at.x, at.y,
@@ -120,9 +116,6 @@ public:
         XDestroyWindow(display_, window);
         XSync(display_, False);
     }
-
-private:
-    Display* display_;
 };
 
 class DesktopSaver : public ::testing::Test {
@@ -244,14 +237,15 @@ TEST_F(DesktopSaver, RefusesAWindowThatIsNotThereAndEndsWithStatusZero) {
     EXPECT_EQ(child->output(), "");
 }
 
-// The processes running `program`, by their executable, that XScreenSaver started: those with
-// the window it gave them in their environment (the other tests' children have none).
+// The processes running `program`, by their executable, that an XScreenSaver on `display`
+// started: those with the window it gave them in their environment (the other tests' children
+// have none) and that display's name (other tests' savers run on displays of their own).
 struct Hack {
     pid_t pid = 0;
     unsigned long window = 0;
 };
 
-std::vector<Hack> runningHacks(const std::string& program) {
+std::vector<Hack> runningHacks(const std::string& program, const std::string& display) {
     std::vector<Hack> hacks;
     const std::filesystem::path wanted = std::filesystem::canonical(program);
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -260,13 +254,17 @@ std::vector<Hack> runningHacks(const std::string& program) {
             std::filesystem::read_symlink(entry.path() / "exe", error);
         if (error || exe != wanted) continue;
         Hack hack{static_cast<pid_t>(std::stol(entry.path().filename().string())), 0};
+        bool onDisplay = false;
         std::ifstream environment(entry.path() / "environ", std::ios::binary);
         for (std::string variable; std::getline(environment, variable, '\0');) {
             if (variable.starts_with("XSCREENSAVER_WINDOW=")) {
                 hack.window = std::stoul(variable.substr(20), nullptr, 0);
             }
+            // The saver names its screen too: ":5.0" for display ":5".
+            onDisplay = onDisplay || variable == "DISPLAY=" + display ||
+                        variable.starts_with("DISPLAY=" + display + ".");
         }
-        if (hack.window != 0) hacks.push_back(hack);
+        if (hack.window != 0 && onDisplay) hacks.push_back(hack);
     }
     return hacks;
 }
@@ -386,6 +384,7 @@ public:
     XScreenSaver& operator=(const XScreenSaver&) = delete;
 
     bool ready() const { return ready_; }
+    const std::string& display() const { return display_; }
 
     // xscreensaver-command with `arguments`; whether it succeeded.
     bool command(const std::vector<std::string>& arguments) const {
@@ -402,11 +401,11 @@ private:
     bool ready_ = false;
 };
 
-// The crescents XScreenSaver runs, once one has started (or the wait is over).
-std::vector<Hack> awaitHack() {
+// The crescents `saver` runs, once one has started (or the wait is over).
+std::vector<Hack> awaitHack(const XScreenSaver& saver) {
     std::vector<Hack> hacks;
     for (const Clock::time_point end = after(30s); hacks.empty() && Clock::now() < end;) {
-        hacks = runningHacks(CRESCENT_BINARY);
+        hacks = runningHacks(CRESCENT_BINARY, saver.display());
         if (hacks.empty()) std::this_thread::sleep_for(50ms);
     }
     return hacks;
@@ -417,10 +416,11 @@ void deactivateAndCheck(const XScreenSaver& saver) {
     const Clock::time_point asked = Clock::now();
     ASSERT_TRUE(saver.command({"-deactivate"}));
     for (const Clock::time_point end = after(10s);
-         !runningHacks(CRESCENT_BINARY).empty() && Clock::now() < end;) {
+         !runningHacks(CRESCENT_BINARY, saver.display()).empty() && Clock::now() < end;) {
         std::this_thread::sleep_for(10ms);
     }
-    EXPECT_TRUE(runningHacks(CRESCENT_BINARY).empty()) << "the hack is still running";
+    EXPECT_TRUE(runningHacks(CRESCENT_BINARY, saver.display()).empty())
+        << "the hack is still running";
     std::cout << "the hack ended "
               << std::chrono::duration<double, std::milli>(Clock::now() - asked).count()
               << " ms after -deactivate\n";
@@ -445,7 +445,7 @@ TEST_F(DesktopSaver, DebiansXScreenSaverRunsTheShowAndEndsIt) {
         ASSERT_TRUE(saver.ready()) << "xscreensaver did not start";
 
         ASSERT_TRUE(saver.command({"-activate"}));
-        const std::vector<Hack> hacks = awaitHack();
+        const std::vector<Hack> hacks = awaitHack(saver);
         ASSERT_EQ(hacks.size(), 1u) << "xscreensaver started no crescent";
         const Rectangle screen{0, 0, screenWidth, screenHeight};
         EXPECT_EQ(await(display, checkBars, screen, hacks[0].window), "");
@@ -509,7 +509,7 @@ TEST_F(DesktopSaver, TheSetupCommandPutsTheShowInXScreenSaversListWithTheSystems
 
         // The list's last entry, counted from 1.
         ASSERT_TRUE(saver.command({"-select", std::to_string(listed.size())}));
-        const std::vector<Hack> running = awaitHack();
+        const std::vector<Hack> running = awaitHack(saver);
         ASSERT_EQ(running.size(), 1u) << "xscreensaver started no crescent";
         EXPECT_EQ(await(display_->name(), checkBars, {0, 0, screenWidth, screenHeight},
                         running[0].window),

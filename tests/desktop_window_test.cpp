@@ -24,8 +24,9 @@
 
 // Last: Xlib's macros (None, True, Bool...) would otherwise rewrite the headers above.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include "x_connection.h"
 
 namespace crescent::testing {
 namespace {
@@ -83,14 +84,9 @@ std::string checkBackdrop(const Screenshot& shot, const Rectangle& place) {
 
 // The test's own connection to the X server, to find, resize and close the program's window
 // and to type into it as a window manager or the keyboard would.
-class XClient {
+class XClient : public XConnection {
 public:
-    explicit XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-    ~XClient() {
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
-    XClient(const XClient&) = delete;
-    XClient& operator=(const XClient&) = delete;
+    using XConnection::XConnection;
 
     // The top-level window named `name`, waiting for it to appear.
     bool findWindow(const char* name, Seconds timeout) {
@@ -206,7 +202,6 @@ private:
         return found;
     }
 
-    Display* display_;
     Window window_ = 0;
 };
 

@@ -232,15 +232,15 @@ void expectExactRests(const std::vector<ChirpStart>& chirps) {
 
 // How the program is started, and how long SDL's disk driver sleeps per block of its device:
 // a little longer than the block lasts, as a real device never runs ahead of the clock either.
-struct SoundStart {
+struct ProgramStart {
     Arguments arguments;
     Environment environment;
     const char* blockMilliseconds;
 };
 // In a window of its own: blocks of 512 samples, 10.7 ms.
-const SoundStart inAWindow{{}, {}, "11"};
+const ProgramStart inAWindow{{}, {}, "11"};
 // As a screen saver with sound, on the root window of a display: blocks of 8192, 170.7 ms.
-SoundStart asASaver(const VirtualDisplay& display) {
+ProgramStart asASaver(const VirtualDisplay& display) {
     return {{"--root", "--sound"},
             {{"DISPLAY", display.name()}, {"XSCREENSAVER_WINDOW", std::nullopt}},
             "171"};
@@ -251,7 +251,7 @@ SoundStart asASaver(const VirtualDisplay& display) {
 // writes it to a file. The program is the held-up build, which also writes what its renderer
 // reported.
 Heard chirpsHeard(const std::string& name, std::size_t wanted, Arguments arguments = {},
-                  const SoundStart& start = inAWindow) {
+                  const ProgramStart& start = inAWindow) {
     const std::string path = temporaryFile(name);
     const std::string breaksPath = path + ".breaks";
     std::remove(path.c_str());
@@ -287,7 +287,7 @@ Heard chirpsHeard(const std::string& name, std::size_t wanted, Arguments argumen
 // Chirp, chirp, then the next pass's first chirp, each whole, with exact silence between; a
 // busy machine may only move a tone, or cut one at a stall of the driver's thread, where the
 // renderer says it did.
-void expectAWholeFirstPass(const SoundStart& start) {
+void expectAWholeFirstPass(const ProgramStart& start) {
     // A pass and the start of the next.
     const auto passSamples = static_cast<std::size_t>(passPeriods * samplesPerPeriod);
     const Heard heard = chirpsHeard("crescent_disk_audio.raw", passSamples + 48000, {}, start);

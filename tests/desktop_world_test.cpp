@@ -77,6 +77,14 @@ protected:
                 {"ASAN_OPTIONS", "detect_leaks=0"}};
     }
 
+    // The environment above, with SDL's disk driver writing the sound to `soundFile`.
+    Environment withSoundIn(const std::string& soundFile) const {
+        Environment withSound = environment();
+        withSound["SDL_AUDIODRIVER"] = "disk";
+        withSound["SDL_DISKAUDIOFILE"] = soundFile;
+        return withSound;
+    }
+
     std::string x(const std::string& command) const { return onDisplay(display_->name(), command); }
 
     // The program's window, once shown and framed by the window manager; empty if it is not
@@ -113,11 +121,8 @@ TEST_F(OnADesktop, AMenuStartRunsFitsTheScreenIdlesUnseenAndEndsOnEscape) {
     const std::string sound =
         ::testing::TempDir() + "crescent_world_" + std::to_string(getpid()) + ".raw";
     std::remove(sound.c_str());
-    Environment environment = this->environment();
-    environment["SDL_AUDIODRIVER"] = "disk";
-    environment["SDL_DISKAUDIOFILE"] = sound;
     // Standard output a terminal, so that the bars are drawn on the picture.
-    CrescentChild child(Input::nullDevice, Output::terminal, environment);
+    CrescentChild child(Input::nullDevice, Output::terminal, withSoundIn(sound));
     const std::string window = awaitWindow();
     ASSERT_FALSE(window.empty()) << child.errors();
 
@@ -307,10 +312,7 @@ TEST_F(OnADesktop, PauseHoldsTheShowAndTheNextKeyOnlyEndsTheHold) {
     const std::string sound =
         ::testing::TempDir() + "crescent_pause_" + std::to_string(getpid()) + ".raw";
     std::remove(sound.c_str());
-    Environment environment = this->environment();
-    environment["SDL_AUDIODRIVER"] = "disk";
-    environment["SDL_DISKAUDIOFILE"] = sound;
-    CrescentChild child(Input::nullDevice, Output::terminal, environment);
+    CrescentChild child(Input::nullDevice, Output::terminal, withSoundIn(sound));
     const std::string window = awaitWindow();
     ASSERT_FALSE(window.empty()) << child.errors();
     // Keys skip the bars, the fan and the pictures: on to the chirps.

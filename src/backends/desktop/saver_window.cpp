@@ -245,10 +245,7 @@ void SaverWindow::resize(int width, int height) {
 void SaverWindow::pumpEvents(bool connectionReadable) {
     if (!isOpen()) return;
     // Asking the connection costs a call into the system: it is asked only when it may answer.
-    if (!connectionReadable && !requestedSincePump_ &&
-        XEventsQueued(display_, QueuedAlready) == 0) {
-        return;
-    }
+    if (!connectionReadable && !requestedSincePump_) return;
     requestedSincePump_ = false;
     while (XPending(display_) > 0) {
         XEvent event;

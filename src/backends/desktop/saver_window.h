@@ -48,8 +48,9 @@ public:
     std::int64_t nextPresentation() const;
 
     // Reads the window's events, when any may have come: `connectionReadable` (the
-    // connection's socket has data), or some already read with the replies to the program's
-    // own requests. A new size or an exposure has the window drawn anew.
+    // connection's socket has data), or requests of the program's own went out since, whose
+    // replies may have brought events in with them. A new size or an exposure has the window
+    // drawn anew.
     void pumpEvents(bool connectionReadable);
     // The window's owner has destroyed it: nothing is drawn any more.
     bool gone() const;
@@ -79,8 +80,9 @@ private:
     std::unique_ptr<Frame> frame_;
     bool changed_ = false;
     bool whole_ = true;  // every pixel of the window is to be sent, not just changed rows
-    // Requests went out since the events were last read: their replies may have brought events
-    // in with them, which the socket no longer shows.
+    // Requests went out since the events were last read: Xlib may hold events that came in
+    // with their replies, which the socket no longer shows. Only this window's own calls
+    // (opening, presenting) read from the connection outside the pump.
     bool requestedSincePump_ = false;
     std::int64_t nextPresentation_ = 0;
 };

@@ -1,22 +1,27 @@
 // The real program's sound, written to a file by SDL's disk audio driver or recorded from a
-// PulseAudio server's null sink: the cricket chirps, their tones and rests measured in samples,
-// with the show's thread held up and the whole program stopped.
+// PulseAudio server's null sink, with the show's thread held up and the whole program stopped;
+// judged by the program's own record (CRESCENT_RECORD): the device must have played exactly
+// what the renderer made, rendered again from the record, and what the renderer made must be
+// the chirps' tones with their fixed lengths, broken only where the record says why.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "desktop_child.h"
+#include "sound_record.h"
 #include "x_display.h"
 
 namespace crescent::testing {
@@ -25,25 +30,17 @@ namespace {
 using namespace std::chrono_literals;
 
 // What the program asks the device for: 16-bit mono at 48 kHz.
-constexpr double sampleRate = 48000;
-// Engine periods of 2048 counts of the 1193180 Hz timer clock, in samples.
-constexpr double samplesPerPeriod = 2048.0 * sampleRate / 1193180.0;
-
-// One chirp: twenty ticks of 10 periods and buzzes of 3 periods, back to back; then a rest of
-// 99 periods. Two chirps and a rest of 198 periods make a pass of 916 periods.
-constexpr double chirpPeriods = 20 * (10 + 3);
-constexpr double chirpStartToChirpStart = chirpPeriods + 99;
-constexpr double passPeriods = 2 * chirpStartToChirpStart + 198;
-// Sound stops with a fade of 1.5 ms (72 samples) that begins at the boundary and whose last
-// sample is already silent: 71 samples still sound after a tone's end.
-constexpr double fadeTail = 71;
+constexpr int sampleRate = 48000;
+// A pass of the chirps is 916 engine periods of 2048 counts of the 1193180 Hz timer clock.
+constexpr double passSamples = 916 * 2048.0 * sampleRate / 1193180.0;
 
 struct SoundRun {
     std::size_t first = 0;  // first sample that is not zero
     std::size_t end = 0;    // one past the last sample that is not zero
 };
 
-// Stretches of sound between stretches of exact digital silence.
+// Stretches of sound between stretches of at least `shortestSilence` samples of exact digital
+// silence.
 std::vector<SoundRun> soundRuns(const std::vector<std::int16_t>& samples,
                                 std::size_t shortestSilence) {
     std::vector<SoundRun> runs;
@@ -64,29 +61,6 @@ std::vector<SoundRun> soundRuns(const std::vector<std::int16_t>& samples,
     return runs;
 }
 
-// Inside a chirp: the 4 kHz tick changes sign every 6 samples, the 40 Hz buzz holds its sign
-// for hundreds. The lengths of the tick and buzz stretches, in the order they sound.
-std::vector<std::size_t> toneLengths(const std::vector<std::int16_t>& samples, SoundRun chirp) {
-    constexpr std::size_t longestTickHalfCycle = 20;
-    std::vector<std::size_t> lengths;
-    bool inBuzz = false;
-    std::size_t toneStart = chirp.first;
-    std::size_t i = chirp.first;
-    while (i < chirp.end) {
-        std::size_t j = i + 1;
-        while (j < chirp.end && (samples[j] < 0) == (samples[i] < 0)) ++j;
-        const bool buzz = j - i > longestTickHalfCycle;
-        if (i != chirp.first && buzz != inBuzz) {
-            lengths.push_back(i - toneStart);
-            toneStart = i;
-        }
-        inBuzz = buzz;
-        i = j;
-    }
-    lengths.push_back(chirp.end - toneStart);
-    return lengths;
-}
-
 std::vector<std::int16_t> readSamples(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
@@ -95,139 +69,36 @@ std::vector<std::int16_t> readSamples(const std::string& path) {
     return samples;
 }
 
-// What the sound's renderer reported of the run (the held-up build writes it at the end):
-// where a tone starts out of order, because it was moved, resumed after the engine ran dry or
-// started out of silence; and where a tone stopped short, cut at a stall of the device.
-struct Breaks {
-    std::vector<std::int64_t> starts;  // the tone's first sample
-    std::vector<std::int64_t> cuts;    // the tone's first sample not heard
-};
-
-Breaks readBreaks(const std::string& path) {
-    Breaks breaks;
-    std::ifstream file(path);
-    std::string kind;
-    std::int64_t sample = 0;
-    while (file >> kind >> sample) (kind == "cut" ? breaks.cuts : breaks.starts).push_back(sample);
-    return breaks;
-}
-
 struct Heard {
     std::vector<std::int16_t> samples;
-    Breaks breaks;
+    Record record;
 };
 
-// SDL's thread writes blocks of silence of its own while the device is still paused, before
-// the program starts it, and the renderer counts only the samples it rendered: on a busy
-// machine the file may start a block or more ahead of the renderer's count. The show's first
-// sound is where the renderer logged its first start, and lines the two up.
-void alignBreaksWithTheFile(Heard& heard) {
-    const auto first = std::find_if(heard.samples.begin(), heard.samples.end(),
-                                    [](std::int16_t sample) { return sample != 0; });
-    if (first == heard.samples.end() || heard.breaks.starts.empty()) return;
-    const std::int64_t ahead = (first - heard.samples.begin()) - heard.breaks.starts.front();
-    ASSERT_GE(ahead, 0) << "the file's first sound comes before the renderer's first start";
-    for (std::int64_t& sample : heard.breaks.starts) sample += ahead;
-    for (std::int64_t& sample : heard.breaks.cuts) sample += ahead;
+// What the renderer made is the chirps, in order, each tone its whole length and the next
+// at its end, but where the record says why not (see tonesOutOfPlace).
+void expectTheChirpsInTheRecord(const Record& record) {
+    EXPECT_EQ(record.rate, sampleRate);
+    EXPECT_EQ(record.lost, 0);
+    ASSERT_FALSE(record.tones.empty());
+    // The first change the engine made is the chirps' first tick.
+    EXPECT_EQ(chirpsOutOfOrder(record, 0), std::nullopt);
+    EXPECT_EQ(tonesOutOfPlace(record, 0), std::nullopt);
+}
+
+// SDL's disk driver writes the stream itself: every sample of the file, after the silence
+// SDL's thread may write of its own before the device starts, is what the renderer made.
+void expectPlayedAsRendered(const Heard& heard) {
+    const std::vector<std::int16_t> rendered = replay(heard.record, heard.samples.size());
+    const Comparison comparison = compareWithRendered(heard.samples, rendered);
+    EXPECT_GE(comparison.offset, 0);
+    EXPECT_EQ(comparison.difference, std::nullopt)
+        << "the file, " << comparison.offset << " samples ahead of the renderer's count, "
+        << "differs from what the renderer made";
 }
 
 // A file of this test's own in the temporary folder: other builds' tests may run beside it.
 std::string temporaryFile(const std::string& name) {
     return ::testing::TempDir() + name + "." + std::to_string(getpid());
-}
-
-// The chirps' tones in the order they sound, 10 periods for a tick and 3 for a buzz.
-double tonePeriods(std::size_t index) {
-    return index % 2 == 0 ? 10 : 3;
-}
-
-// A chirp's start, and whether the sound broke between it and the chirp before.
-struct ChirpStart {
-    std::size_t first;
-    bool brokeBefore;
-};
-
-// SDL's disk driver writes the stream itself, so every stretch of sound is tones of the chirps,
-// whole and in order: the rest of the chirp the last stretch left unfinished, or the start of
-// the next chirp, each tone within 0.3 ms of its length (where a tone meets the next, a half
-// cycle of the tick, 6 samples, can run into the buzz's stretch of one sign) and the stretch
-// within a sample of its tones. Only exactly where the renderer says so may the sound break:
-// a stretch may start inside a chirp at a tone it moved, resumed or started, and may end
-// short where it cut a tone at a stall of the driver's thread. Returns the chirps' starts.
-std::vector<ChirpStart> expectWholeTones(const Heard& heard) {
-    const std::vector<std::int16_t>& samples = heard.samples;
-    const auto listed = [](const std::vector<std::int64_t>& list, std::size_t sample) {
-        return std::find(list.begin(), list.end(), static_cast<std::int64_t>(sample)) != list.end();
-    };
-    std::vector<ChirpStart> chirps;
-    std::size_t next = 0;  // the first tone of the chirp not yet heard
-    bool afterCut = false;
-    bool broke = false;
-    std::vector<SoundRun> runs = soundRuns(samples, 24);
-    if (!runs.empty()) runs.pop_back();  // the one being written when the program stopped
-    for (const SoundRun& run : runs) {
-        SCOPED_TRACE("the stretch at sample " + std::to_string(run.first));
-        if (next == 0) {
-            // A rest the renderer moved breaks the sound too, between two stretches.
-            const std::size_t previous = chirps.empty() ? 0 : chirps.back().first;
-            broke = broke ||
-                    std::any_of(heard.breaks.starts.begin() + (heard.breaks.starts.empty() ? 0 : 1),
-                                heard.breaks.starts.end(), [&](std::int64_t sample) {
-                                    return sample > static_cast<std::int64_t>(previous) &&
-                                           sample <= static_cast<std::int64_t>(run.first);
-                                });
-            chirps.push_back({run.first, broke});
-            broke = false;
-        } else if (!afterCut) {
-            broke = true;
-            EXPECT_TRUE(listed(heard.breaks.starts, run.first))
-                << "a chirp broke before tone " << next << " where nothing was moved";
-        }
-        // A cut tone stops at once, without a fade.
-        const bool cut = listed(heard.breaks.cuts, run.end);
-        afterCut = cut;
-        broke = broke || cut;
-        const std::vector<std::size_t> lengths = toneLengths(
-            samples, {run.first, run.end - (cut ? 0 : static_cast<std::size_t>(fadeTail))});
-        const std::size_t from = next;
-        double periods = 0;
-        for (std::size_t i = 0; i < lengths.size(); ++i) {
-            const double expected = tonePeriods(next) * samplesPerPeriod;
-            periods += tonePeriods(next++);
-            if (cut && i + 1 == lengths.size()) {
-                EXPECT_LT(static_cast<double>(lengths[i]), expected + 0.0003 * sampleRate);
-            } else {
-                EXPECT_NEAR(static_cast<double>(lengths[i]), expected, 0.0003 * sampleRate)
-                    << "tone " << next - 1;
-            }
-            if (next == 40) next = 0;
-        }
-        if (!cut) {
-            EXPECT_NEAR(static_cast<double>(run.end - run.first) - fadeTail,
-                        periods * samplesPerPeriod, 1.0)
-                << "tones " << from << " to " << from + lengths.size() - 1;
-        }
-    }
-    return chirps;
-}
-
-// The chirps' starts keep their exact rests between them, counted from a group's first chirp:
-// 20 x 13 + 99 periods from a pass's first chirp to its second, 198 more to the next pass's
-// first, and after a group's two passes, 33 k more for a whole k from 5 to 24, unless the
-// sound broke in between.
-void expectExactRests(const std::vector<ChirpStart>& chirps) {
-    for (std::size_t i = 1; i < chirps.size(); ++i) {
-        if (chirps[i].brokeBefore) continue;
-        const double distance =
-            static_cast<double>(chirps[i].first - chirps[i - 1].first) / samplesPerPeriod;
-        double periods = i % 2 == 1 ? chirpStartToChirpStart : passPeriods - chirpStartToChirpStart;
-        if (i % 4 == 0) {
-            const double k = std::round((distance - periods) / 33);
-            EXPECT_TRUE(k >= 5 && k <= 24) << "chirp " << i << ": " << distance << " periods";
-            periods += 33 * k;
-        }
-        EXPECT_NEAR(distance * samplesPerPeriod, periods * samplesPerPeriod, 1.0) << "chirp " << i;
-    }
 }
 
 // How the program is started, and how long SDL's disk driver sleeps per block of its device:
@@ -248,18 +119,17 @@ ProgramStart asASaver(const VirtualDisplay& display) {
 
 // The sound the program hands SDL's disk driver, from the start of the chirps until `wanted`
 // samples of them have been written (or five minutes have passed): the driver's own thread
-// writes it to a file. The program is the held-up build, which also writes what its renderer
-// reported.
+// writes it to a file. The program is the held-up build; its record comes with the sound.
 Heard chirpsHeard(const std::string& name, std::size_t wanted, Arguments arguments = {},
                   const ProgramStart& start = inAWindow) {
     const std::string path = temporaryFile(name);
-    const std::string breaksPath = path + ".breaks";
+    const std::string recordPath = path + ".record";
     std::remove(path.c_str());
-    arguments.insert(arguments.begin(), "--breaks=" + breaksPath);
     arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
     Environment environment{{"SDL_AUDIODRIVER", "disk"},
                             {"SDL_DISKAUDIOFILE", path},
-                            {"SDL_DISKAUDIODELAY", start.blockMilliseconds}};
+                            {"SDL_DISKAUDIODELAY", start.blockMilliseconds},
+                            {"CRESCENT_RECORD", recordPath}};
     environment.insert(start.environment.begin(), start.environment.end());
     CrescentChild child(Input::terminal, Output::pipe, environment, arguments,
                         CRESCENT_HELD_UP_BINARY);
@@ -277,25 +147,34 @@ Heard chirpsHeard(const std::string& name, std::size_t wanted, Arguments argumen
     child.signal(SIGTERM);
     EXPECT_EQ(child.waitForExit(10s), 0);
     heard.samples = readSamples(path);
-    heard.breaks = readBreaks(breaksPath);
-    alignBreaksWithTheFile(heard);
+    heard.record = readRecord(recordPath);
     std::remove(path.c_str());
-    std::remove(breaksPath.c_str());
+    std::remove(recordPath.c_str());
     return heard;
 }
 
-// Chirp, chirp, then the next pass's first chirp, each whole, with exact silence between; a
-// busy machine may only move a tone, or cut one at a stall of the driver's thread, where the
-// renderer says it did.
+// How often the sound broke, and how, for the log.
+void printBreaks(const Record& record) {
+    std::map<std::string, int> kinds;
+    for (const RecordedBreak& entry : record.breaks) ++kinds[entry.kind];
+    std::printf("%zu tones;", record.tones.size());
+    for (const auto& [kind, count] : kinds) std::printf(" %d %s", count, kind.c_str());
+    if (!record.tones.empty()) {
+        std::printf("; latency %lld samples at the end",
+                    static_cast<long long>(record.tones.back().latency));
+    }
+    std::printf("\n");
+}
+
+// Chirp, chirp, then the next pass's first chirp, as the record says and as it was made; a
+// busy machine may only break the sound where the record says it did, and why.
 void expectAWholeFirstPass(const ProgramStart& start) {
-    // A pass and the start of the next.
-    const auto passSamples = static_cast<std::size_t>(passPeriods * samplesPerPeriod);
-    const Heard heard = chirpsHeard("crescent_disk_audio.raw", passSamples + 48000, {}, start);
-    const std::vector<ChirpStart> chirps = expectWholeTones(heard);
-    ASSERT_GE(chirps.size(), 3u) << heard.samples.size() << " samples";
-    expectExactRests(chirps);
-    std::printf("%zu tones moved or resumed, %zu cut\n", heard.breaks.starts.size() - 1,
-                heard.breaks.cuts.size());
+    const Heard heard = chirpsHeard("crescent_disk_audio.raw",
+                                    static_cast<std::size_t>(passSamples) + 48000, {}, start);
+    expectTheChirpsInTheRecord(heard.record);
+    EXPECT_GE(heard.record.tones.size(), (2u * 41 + 1) + 41);
+    expectPlayedAsRendered(heard);
+    printBreaks(heard.record);
 }
 
 TEST(DesktopSound, FirstChirpPassHasExactToneAndRestLengths) {
@@ -317,48 +196,17 @@ TEST(DesktopSound, StallsOfTheShowsThreadOnlyLengthenTheSilencesBetweenWholeTone
     // the 95th (a tick of the second pass) and the 188th (in the second group).
     const Heard heard = chirpsHeard("crescent_held_up_audio.raw", 12 * 48000,
                                     {"7=100", "60=50", "95=200", "188=500"});
-    const std::vector<ChirpStart> chirps = expectWholeTones(heard);
-    ASSERT_GE(chirps.size(), 6u);
-    expectExactRests(chirps);
-    // The first stall of 100 ms moves a tone and raises the latency; the 500 ms one is longer
-    // than the latency may grow, and breaks the sound again.
-    EXPECT_GE(heard.breaks.starts.size(), 1u + 2u);
-}
-
-// What a real device played, which adds its own gaps to the sound: inside every stretch, the
-// ticks and buzzes alternate, each whole (within 0.3 ms); only a stretch's first and last
-// tones, where it meets a gap, may be short. Returns how many gaps cut a tone, on either side.
-std::size_t gapsThatCutATone(const std::vector<std::int16_t>& samples) {
-    const double tolerance = 0.0003 * sampleRate;
-    const auto isTone = [&](std::size_t length, double periods) {
-        return std::abs(static_cast<double>(length) - periods * samplesPerPeriod) <= tolerance;
-    };
-    const auto isTick = [&](std::size_t length) { return isTone(length, 10); };
-    const auto isBuzz = [&](std::size_t length) { return isTone(length, 3); };
-    std::size_t cut = 0;
-    bool lastEndedShort = false;
-    std::vector<SoundRun> runs = soundRuns(samples, 24);
-    if (!runs.empty()) runs.pop_back();  // the one being recorded when the program stopped
-    for (const SoundRun& run : runs) {
-        SCOPED_TRACE("the stretch at sample " + std::to_string(run.first));
-        const std::vector<std::size_t> lengths =
-            toneLengths(samples, {run.first, run.end - static_cast<std::size_t>(fadeTail)});
-        for (std::size_t i = 1; i + 1 < lengths.size(); ++i) {
-            EXPECT_TRUE(isTick(lengths[i]) || isBuzz(lengths[i]))
-                << "tone " << i << " of " << lengths.size();
-            if (i + 2 < lengths.size()) {
-                EXPECT_NE(isTick(lengths[i]), isTick(lengths[i + 1]))
-                    << "tones " << i << " and " << i + 1 << " of " << lengths.size();
-            }
-        }
-        const bool startsShort = !isTick(lengths.front()) && !isBuzz(lengths.front());
-        const bool endsShort = !isTick(lengths.back()) && !isBuzz(lengths.back());
-        // A stretch that is nothing but what a device held of a tone belongs to its gap.
-        if (startsShort && !lastEndedShort) ++cut;
-        if (endsShort && !(lengths.size() == 1 && lastEndedShort)) ++cut;
-        lastEndedShort = endsShort;
-    }
-    return cut;
+    expectTheChirpsInTheRecord(heard.record);
+    ASSERT_GE(heard.record.tones.size(), 188u + 2 * 41);
+    expectPlayedAsRendered(heard);
+    // The first stall of 100 ms moves a tone; the 500 ms one is longer than the latency may
+    // grow, and breaks the sound again.
+    const auto moved = std::count_if(heard.record.breaks.begin(), heard.record.breaks.end(),
+                                     [](const RecordedBreak& entry) {
+                                         return entry.kind == "moved" || entry.kind == "started";
+                                     });
+    EXPECT_GE(moved, 1 + 2);
+    printBreaks(heard.record);
 }
 
 // A PulseAudio server of the test's own, with a null sink at 48 kHz whose monitor the test
@@ -464,6 +312,45 @@ private:
     pid_t recorder_ = -1;
 };
 
+// What a sound server plays is what the renderer made with gaps of its own: each stretch of
+// the recording is a stretch of what the renderer made, sample for sample, in order. Where the
+// server went without (the program stopped), silence comes between two stretches, and what
+// the server held of the sound at that moment may be lost, a few milliseconds at most: the
+// next stretch starts no later after the last one than the silence and that loss. Returns the
+// first stretch that is not so, with why, or nothing.
+std::optional<std::string> stretchNotRendered(const std::vector<std::int16_t>& recorded,
+                                              const std::vector<std::int16_t>& rendered) {
+    constexpr std::size_t mostLost = sampleRate / 50;
+    std::vector<SoundRun> runs = soundRuns(recorded, 24);
+    if (!runs.empty()) runs.pop_back();  // the one being recorded when the program stopped
+    // The first sound the server played is the renderer's first.
+    std::size_t renderedEnd = static_cast<std::size_t>(
+        std::find_if(rendered.begin(), rendered.end(), [](std::int16_t v) { return v != 0; }) -
+        rendered.begin());
+    std::size_t latest = renderedEnd;
+    std::size_t recordedEnd = 0;
+    for (const SoundRun& run : runs) {
+        const std::size_t length = run.end - run.first;
+        if (recordedEnd != 0) latest = renderedEnd + (run.first - recordedEnd) + mostLost;
+        std::optional<std::size_t> found;
+        for (std::size_t at = renderedEnd; at <= latest && at + length <= rendered.size(); ++at) {
+            if (std::equal(recorded.begin() + static_cast<long>(run.first),
+                           recorded.begin() + static_cast<long>(run.end),
+                           rendered.begin() + static_cast<long>(at))) {
+                found = at;
+                break;
+            }
+        }
+        if (!found) {
+            return "the stretch of " + std::to_string(length) + " samples at " +
+                   std::to_string(run.first) + " is nothing the renderer made there";
+        }
+        renderedEnd = *found + length;
+        recordedEnd = run.end;
+    }
+    return std::nullopt;
+}
+
 TEST(DesktopSound, ThroughPulseAudioAStoppedProgramCutsOnlyTheToneSoundingAtTheStop) {
     if (!PulseServer::installed()) {
         GTEST_SKIP() << "PulseAudio (pulseaudio and parec) is not installed: nothing to play to";
@@ -471,13 +358,14 @@ TEST(DesktopSound, ThroughPulseAudioAStoppedProgramCutsOnlyTheToneSoundingAtTheS
     PulseServer pulse;
     ASSERT_TRUE(pulse.running()) << pulse.log();
     const std::string path = temporaryFile("crescent_pulse_audio.raw");
-    const std::string breaksPath = path + ".breaks";
+    const std::string recordPath = path + ".record";
     pulse.record(path);
     CrescentChild child(Input::terminal, Output::pipe,
                         {{"SDL_AUDIODRIVER", "pulseaudio"},
                          {"PULSE_SERVER", pulse.server()},
-                         {"PULSE_SINK", "crescent"}},
-                        {"--breaks=" + breaksPath}, CRESCENT_HELD_UP_BINARY);
+                         {"PULSE_SINK", "crescent"},
+                         {"CRESCENT_RECORD", recordPath}},
+                        {}, CRESCENT_HELD_UP_BINARY);
     ASSERT_TRUE(awaitChirps(child, path, 300s)) << child.errors() << pulse.log();
     // The whole program stopped for 100 to 400 ms, twice each, 0.7 s apart.
     const int stops[] = {100, 200, 300, 400, 100, 200, 300, 400};
@@ -487,24 +375,23 @@ TEST(DesktopSound, ThroughPulseAudioAStoppedProgramCutsOnlyTheToneSoundingAtTheS
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         child.signal(SIGCONT);
     }
-    std::this_thread::sleep_for(3s);
+    std::this_thread::sleep_for(6s);
     child.signal(SIGTERM);
     EXPECT_EQ(child.waitForExit(10s), 0);
     pulse.stopRecording();
-    Heard heard{readSamples(path), readBreaks(breaksPath)};
+    const std::vector<std::int16_t> samples = readSamples(path);
+    const Record record = readRecord(recordPath);
     std::remove(path.c_str());
-    std::remove(breaksPath.c_str());
+    std::remove(recordPath.c_str());
 
-    // Every tone whole but where the stops cut the sound: no more such gaps than stops, and
-    // than the stalls the renderer reported beyond them.
-    const std::size_t gaps = gapsThatCutATone(heard.samples);
-    const std::size_t stalls = heard.breaks.cuts.size();
-    EXPECT_LE(gaps, std::size(stops) + (stalls > std::size(stops) ? stalls - std::size(stops) : 0));
-    const std::vector<SoundRun> runs = soundRuns(heard.samples, 24);
-    EXPECT_GE(runs.size(), 12u);
-    std::printf("%zu gaps cut a tone; ", gaps);
-    std::printf("%zu stretches, %zu tones cut at stalls, %zu moved, resumed or started\n",
-                runs.size(), heard.breaks.cuts.size(), heard.breaks.starts.size());
+    // The renderer cut a tone only where the device went without, and moved the ones after;
+    // the server played what the renderer made, with only its own silences added.
+    expectTheChirpsInTheRecord(record);
+    const std::vector<std::int16_t> rendered = replay(record, 2 * samples.size());
+    EXPECT_EQ(stretchNotRendered(samples, rendered), std::nullopt);
+    std::printf("%zu stretches of sound recorded, %zu rendered; ", soundRuns(samples, 24).size(),
+                soundRuns(rendered, 24).size());
+    printBreaks(record);
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 // held up at chosen moments through the platform's clock, while the audio device's thread
 // goes on. Built with the tests only.
 //
-// Usage: crescent-held-up [--breaks=FILE] [CHANGE=MS...] [OPTION...]   after the speaker's
-// change number CHANGE (counted from 1 over the run), the next call the show makes on its
-// clock first sleeps MS ms. At the end, FILE gets the breaks the sound's renderer made, a line
-// each: its kind (started, moved, resumed or cut) and the sample of the device's stream it fell
-// on. The OPTIONs are the program's own (--root --sound, say).
+// Usage: crescent-held-up [CHANGE=MS...] [OPTION...]   after the speaker's change number CHANGE
+// (counted from 1 over the run), the next call the show makes on its clock first sleeps MS ms.
+// The OPTIONs are the program's own (--root --sound, say); the record the tests read comes,
+// as from the program itself, where CRESCENT_RECORD names it.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -60,43 +59,13 @@ private:
     std::int64_t dueMilliseconds_ = 0;
 };
 
-const char* nameOf(crescent::SquareWaveRenderer::BreakKind kind) {
-    using Kind = crescent::SquareWaveRenderer::BreakKind;
-    switch (kind) {
-        case Kind::started:
-            return "started";
-        case Kind::moved:
-            return "moved";
-        case Kind::cut:
-            return "cut";
-        case Kind::resumed:
-            return "resumed";
-    }
-    return "";
-}
-
-// Writes the sound's breaks to `path`, a line each.
-void writeBreaks(const crescent::desktop::AudioOutput& audio, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) return;
-    for (const crescent::SquareWaveRenderer::Break& entry : audio.breaks()) {
-        std::fprintf(file, "%s %lld\n", nameOf(entry.kind), static_cast<long long>(entry.sample));
-    }
-    std::fclose(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::map<std::int64_t, std::int64_t> plan;
-    std::string breaksPath;
     std::vector<std::string_view> options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
-        if (argument.starts_with("--breaks=")) {
-            breaksPath = argument.substr(9);
-            continue;
-        }
         // An option, or the value that follows --window-id.
         if (argument.starts_with("-") ||
             (!options.empty() && options.back().ends_with("window-id"))) {
@@ -107,8 +76,7 @@ int main(int argc, char** argv) {
         long long milliseconds = 0;
         if (std::sscanf(argv[i], "%lld=%lld", &change, &milliseconds) != 2 || change < 1 ||
             milliseconds < 1) {
-            std::fprintf(stderr,
-                         "usage: crescent-held-up [--breaks=FILE] [CHANGE=MS...] [OPTION...]\n");
+            std::fprintf(stderr, "usage: crescent-held-up [CHANGE=MS...] [OPTION...]\n");
             return 2;
         }
         plan[change] = milliseconds;
@@ -121,9 +89,6 @@ int main(int argc, char** argv) {
     crescent::desktop::DesktopPlatform desktop(command.start);
     const Platform real = desktop.platform();
     HeldUp heldUp(real.clock, real.speaker, std::move(plan));
-    const int status = crescent::startProgram(
+    return crescent::startProgram(
         {real.display, real.keyboard, real.console, heldUp, heldUp, real.reporter});
-    // The program's end has closed the device: its thread no longer renders.
-    if (!breaksPath.empty()) writeBreaks(desktop.audio(), breaksPath);
-    return status;
 }

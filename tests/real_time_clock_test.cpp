@@ -1,10 +1,13 @@
-// The one real-time pacing loop, on a host whose clock moves only when the loop sleeps.
+// The one real-time pacing loop, on a host whose clock moves only when the loop sleeps. Most
+// tests start the clock at once, as a host does when its first picture is on screen.
 #include "backends/shared/real_time_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/time_units.h"
@@ -18,6 +21,7 @@ constexpr std::int64_t ms = 1'000'000;
 TEST(RealTimeClock, WorkAheadOfTheWallClockSleepsUntilItCatchesUp) {
     ScriptedHost host;
     RealTimeClock clock(host);
+    clock.firstPictureShown();
     clock.spend(10 * ms);
     EXPECT_EQ(host.time, 10 * ms);
     EXPECT_EQ(host.sleeps, (std::vector<std::int64_t>{10 * ms, 10 * ms, 10 * ms}));
@@ -27,8 +31,9 @@ TEST(RealTimeClock, WorkAheadOfTheWallClockSleepsUntilItCatchesUp) {
 
 TEST(RealTimeClock, WorkBehindTheWallClockGoesOnAtOnceButKeepsTheHostAlive) {
     ScriptedHost host;
-    host.time = 50 * ms;
     RealTimeClock clock(host);
+    clock.firstPictureShown();
+    host.time = 50 * ms;
     clock.spend(1 * ms);
     EXPECT_TRUE(host.sleeps.empty());
     EXPECT_EQ(host.keepAlives, (std::vector<std::int64_t>{50 * ms}));
@@ -37,6 +42,7 @@ TEST(RealTimeClock, WorkBehindTheWallClockGoesOnAtOnceButKeepsTheHostAlive) {
 TEST(RealTimeClock, AWaitForAPeriodEndsAtItsStartAndCountsIt) {
     ScriptedHost host;
     RealTimeClock clock(host);
+    clock.firstPictureShown();
     clock.sleepUntilPeriod(3);
     EXPECT_EQ(clock.nowPeriod(), 3);
     EXPECT_EQ(host.time, platform::startOfPeriod(3));
@@ -47,8 +53,9 @@ TEST(RealTimeClock, AWaitForAPeriodEndsAtItsStartAndCountsIt) {
 TEST(RealTimeClock, AWaitForAPeriodAlreadyBegunNeitherSleepsNorKeepsAlive) {
     // Behind the wall clock, the show catches up through its tone waits in one burst.
     ScriptedHost host;
-    host.time = 50 * ms;
     RealTimeClock clock(host);
+    clock.firstPictureShown();
+    host.time = 50 * ms;
     clock.sleepUntilPeriod(2);
     EXPECT_TRUE(host.sleeps.empty());
     EXPECT_TRUE(host.keepAlives.empty());
@@ -58,6 +65,7 @@ TEST(RealTimeClock, AWaitForAPeriodAlreadyBegunNeitherSleepsNorKeepsAlive) {
 TEST(RealTimeClock, AReportEndsEveryWaitHeldOrNot) {
     ScriptedHost host;
     RealTimeClock clock(host);
+    clock.firstPictureShown();
     host.report = true;
     clock.spend(100 * ms);
     EXPECT_EQ(host.time, 0);
@@ -69,6 +77,7 @@ TEST(RealTimeClock, AReportEndsEveryWaitHeldOrNot) {
 TEST(RealTimeClock, AHoldStopsTheShowAndNothingIsRushedAfter) {
     ScriptedHost host;
     RealTimeClock clock(host);
+    clock.firstPictureShown();
     host.onKeepAlive = [&](std::int64_t now) {
         if (now == 4 * ms) clock.hold(HoldReason::hidden);
         if (now >= 1'004 * ms) clock.release(HoldReason::hidden);
@@ -84,6 +93,7 @@ TEST(RealTimeClock, AHoldStopsTheShowAndNothingIsRushedAfter) {
 TEST(RealTimeClock, AHeldShowStaysHeldWhileAnyReasonIsOn) {
     ScriptedHost host;
     RealTimeClock clock(host);
+    clock.firstPictureShown();
     host.time = 100 * ms;
     clock.hold(HoldReason::hidden);
     clock.hold(HoldReason::paused);
@@ -110,12 +120,57 @@ TEST(RealTimeClock, AHeldShowStaysHeldWhileAnyReasonIsOn) {
 TEST(RealTimeClock, AWaitForSomethingTakesItsTimeForTheShow) {
     ScriptedHost host;
     RealTimeClock clock(host);
+    clock.firstPictureShown();
     clock.waitFor([&] { return host.time >= 500 * ms; });
     EXPECT_EQ(host.time, 500 * ms);
     // The show's time went on with the wall clock: the next work is paced from there.
     clock.spend(1 * ms);
     EXPECT_EQ(host.time, 501 * ms);
     EXPECT_EQ(host.sleeps.back(), 501 * ms);
+}
+
+TEST(RealTimeClock, BeforeTheFirstPictureNothingIsHeldBackOrLetGo) {
+    // However long the host takes to make its picture, the show's time is not spent on it.
+    ScriptedHost host;
+    std::vector<std::string> lines;
+    ShowRecord record([&](std::string_view line) { lines.emplace_back(line); });
+    RealTimeClock clock(host);
+    clock.recordTo(&record);
+    host.time = 5'000 * ms;
+    clock.spend(10 * ms);
+    clock.sleepUntilPeriod(20);
+    EXPECT_TRUE(host.sleeps.empty());
+    EXPECT_EQ(clock.showTime(), platform::startOfPeriod(20));
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(RealTimeClock, TheShowWaitsForItsFirstPictureAndStartsWithIt) {
+    ScriptedHost host;
+    std::vector<std::string> lines;
+    ShowRecord record([&](std::string_view line) { lines.emplace_back(line); });
+    RealTimeClock clock(host);
+    clock.recordTo(&record);
+    clock.spend(3 * ms);
+    clock.awaitFirstPicture();
+    // The picture comes to the screen a second and a half later, on a loaded machine.
+    host.onKeepAlive = [&](std::int64_t now) {
+        if (now >= 1'500 * ms) clock.firstPictureShown();
+    };
+    clock.spend(7 * ms);
+    EXPECT_EQ(host.time, 1'500 * ms);
+    // The wall clock starts at the show's time: nothing of the wait is owed or let go.
+    EXPECT_EQ(clock.wallTime(), 10 * ms);
+    clock.spend(10 * ms);
+    EXPECT_EQ(host.time, 1'510 * ms);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("shown ")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" 10000000")) << lines[0];
+    // Later, a show held up for a second lets go of what it may not keep, and says so: at
+    // 21 ms of work and 1020 ms of wall time, it keeps a quarter of a second of arrears.
+    host.time += 1'000 * ms;
+    clock.spend(1 * ms);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "forgave 770000000 749000000");
 }
 
 }  // namespace

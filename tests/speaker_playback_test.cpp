@@ -9,13 +9,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backends/shared/show_pace.h"
+#include "backends/shared/show_record.h"
 #include "backends/shared/stall_watch.h"
 #include "devices/tone_engine.h"
 #include "platform/time_units.h"
+#include "sound_record.h"
 
 namespace crescent {
 namespace {
@@ -96,9 +100,13 @@ struct Stall {
 
 // The desktop's arrangement on a scripted clock: the show's pace against the wall clock, the
 // engine counting periods on the show's time, the device asking for blocks on the wall clock.
+// The sound's record is kept as the desktop keeps it.
 class ScriptedRun final : platform::Clock, platform::Speaker, LeaveCheck {
 public:
-    ScriptedRun(Device device, Stall stall) : device_(device), stall_(stall) {}
+    ScriptedRun(Device device, Stall stall) : device_(device), stall_(stall) {
+        playback_.keepRecord();
+        record_.soundOpened(sampleRate);
+    }
 
     // Two passes of the chirp passage, then the rests played out and a second more rendered.
     void run() {
@@ -113,6 +121,7 @@ public:
     const std::vector<std::int16_t>& heard() const { return heard_; }
     std::vector<SpeakerChange> soundingChanges() const { return soundingOf(changes_); }
     bool stalled() const { return stalled_; }
+    testing::Record record() const { return testing::parseRecord(recordText_); }
 
 private:
     bool due(Moment moment) const {
@@ -175,6 +184,7 @@ private:
             std::vector<std::int16_t> block(nextBlockSize());
             playback_.fill(block);
             heard_.insert(heard_.end(), block.begin(), block.end());
+            while (const auto event = playback_.takeEvent()) record_.sound(*event);
         }
         wall_ = time;
     }
@@ -189,6 +199,11 @@ private:
     std::vector<std::int16_t> heard_;
     std::size_t blocks_ = 0;
     bool stalled_ = false;
+    std::string recordText_;
+    shared::ShowRecord record_{[this](std::string_view line) {
+        recordText_.append(line);
+        recordText_ += '\n';
+    }};
 };
 
 struct Stretch {
@@ -304,6 +319,15 @@ TEST(SpeakerPlayback, EveryToneSoundsWholeAndInOrderThroughStallsOfTheShow) {
                 EXPECT_EQ(run.stalled(), milliseconds > 0);
                 std::size_t stretches = 0;
                 const double worst = expectWholeTonesInOrder(run, stretches);
+                // The record tells the same: the chirps, each tone in its place but where it
+                // says why not, and rendered again from it, exactly what was heard.
+                const testing::Record record = run.record();
+                EXPECT_EQ(testing::chirpsOutOfOrder(record, 0), std::nullopt);
+                EXPECT_EQ(testing::tonesOutOfPlace(record, 0), std::nullopt);
+                EXPECT_EQ(testing::compareWithRendered(run.heard(),
+                                                       testing::replay(record, run.heard().size()))
+                              .difference,
+                          std::nullopt);
                 char line[160];
                 std::snprintf(line, sizeof line, "%-9s %-18s %3lld ms: %zu stretches, worst %.2f\n",
                               nameOf(device), nameOf(moment), static_cast<long long>(milliseconds),
@@ -313,6 +337,73 @@ TEST(SpeakerPlayback, EveryToneSoundsWholeAndInOrderThroughStallsOfTheShow) {
         }
     }
     std::printf("%s", table.c_str());
+}
+
+// The checks a real-time sound test makes with the record, each shown a sound or a record with
+// one fault of a kind a device or the renderer could make: each must find it, and none may
+// find anything in the sound and record as they were.
+TEST(SoundRecord, TheChecksFindEveryFaultOfTheSoundOrItsRecord) {
+    ScriptedRun run(Device::steady, {Moment::beforePass, 0});
+    run.run();
+    const testing::Record record = run.record();
+    const std::vector<std::int16_t>& heard = run.heard();
+    ASSERT_GT(record.tones.size(), 60u);
+    // Inside the second chirp: the start of its tenth tick, and a block's length.
+    const std::int64_t tick = record.tones[41 + 18].sample;
+    const auto at = static_cast<long>(tick) + 100;
+    constexpr long block = 512;
+    const auto period = static_cast<std::int64_t>(samplesPerPeriod);
+    struct Fault {
+        const char* name;
+        std::function<void(std::vector<std::int16_t>&)> onTheSound;
+        std::function<void(testing::Record&)> onTheRecord;
+    };
+    const Fault faults[] = {
+        {"a block played twice",
+         [&](auto& sound) {
+             sound.insert(sound.begin() + at, heard.begin() + at - block, heard.begin() + at);
+         },
+         nullptr},
+        {"a block lost",
+         [&](auto& sound) { sound.erase(sound.begin() + at, sound.begin() + at + block); },
+         nullptr},
+        {"a sign held", [&](auto& sound) { std::fill_n(sound.begin() + at, 30, sound[at]); },
+         nullptr},
+        {"a tick played a period long",
+         [&](auto& sound) {
+             sound.insert(sound.begin() + at, heard.begin() + at, heard.begin() + at + period);
+         },
+         nullptr},
+        {"a tone recorded a period late", nullptr,
+         [&](testing::Record& faulty) {
+             for (auto& tone : faulty.tones)
+                 if (tone.sample > tick) tone.sample += period;
+         }},
+        {"a tone recorded a period early", nullptr,
+         [&](testing::Record& faulty) {
+             for (auto& tone : faulty.tones)
+                 if (tone.sample > tick) tone.sample -= period;
+         }},
+        {"a tick of 11 periods", nullptr,
+         [&](testing::Record& faulty) { faulty.tones[41 + 18].change.periods = 11; }},
+    };
+    const auto findings = [](const std::vector<std::int16_t>& sound, const testing::Record& made) {
+        int found = 0;
+        found += testing::chirpsOutOfOrder(made, 0).has_value();
+        found += testing::tonesOutOfPlace(made, 0).has_value();
+        found += testing::compareWithRendered(sound, testing::replay(made, sound.size()))
+                     .difference.has_value();
+        return found;
+    };
+    EXPECT_EQ(findings(heard, record), 0);
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        std::vector<std::int16_t> sound = heard;
+        testing::Record made = record;
+        if (fault.onTheSound) fault.onTheSound(sound);
+        if (fault.onTheRecord) fault.onTheRecord(made);
+        EXPECT_GE(findings(sound, made), 1);
+    }
 }
 
 // A show that runs on time while its changes reach the sound's side late, as on a machine
@@ -400,10 +491,23 @@ private:
             playback_.fill(block);
             heard_.insert(heard_.end(), block.begin(), block.end());
             highestLatency_ = std::max(highestLatency_, playback_.renderer().latency());
+            latencies_.push_back({asksAt, playback_.renderer().latency()});
         }
         wall_ = time;
     }
 
+public:
+    // The latency at wall time `time` (ns), as the device last asked for a block before it.
+    std::int64_t latencyAt(std::int64_t time) const {
+        std::int64_t latency = 0;
+        for (const auto& [at, value] : latencies_) {
+            if (at > time) break;
+            latency = value;
+        }
+        return latency;
+    }
+
+private:
     const Lateness lateness_;
     const std::int64_t loadFrom_;
     const std::int64_t loadUntil_;
@@ -418,6 +522,7 @@ private:
     std::int64_t changesDelayed_ = 0;
     std::int64_t highestLatency_ = 0;
     std::int64_t latencyBeforeLastPass_ = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> latencies_;  // wall ns, samples
 };
 
 // The breaks of `kind` the renderer logged, by sample.
@@ -503,6 +608,47 @@ TEST(SpeakerPlayback, ASustainedLatenessCostsOneLongerSilenceAndTheLatencyStaysU
                     static_cast<long long>(row.lateness.least),
                     static_cast<long long>(row.lateness.most), moved.size(),
                     static_cast<double>(run.highestLatency()) * 1000 / sampleRate);
+    }
+}
+
+TEST(SpeakerPlayback, OnceTheChangesComeInTimeAgainTheLatencyComesBackDownInTheRests) {
+    using Kind = SquareWaveRenderer::BreakKind;
+    constexpr std::int64_t floor = 2 * 512 + sampleRate * 25 / 1000;
+    struct Row {
+        const char* name;
+        LateDeliveryRun::Lateness lateness;
+        std::int64_t loadUntil;  // ms; the load starts at 1.5 s
+        std::int64_t backBy;     // ms: the latency is at its floor again by then
+    };
+    // A single stall of the show's thread: the changes of 100 ms come 100 ms late, once. A
+    // load that lasts 10 s: every change 30 to 120 ms late. Fifteen chirp passes last 23.6 s.
+    const Row rows[] = {{"a single stall", {100, 100}, 1600, 1600 + 6000},
+                        {"a load that lasts", {30, 120}, 11'500, 11'500 + 10'000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LateDeliveryRun run(row.lateness, 1500 * millisecond, row.loadUntil * millisecond);
+        run.run(15);
+        // The latency rose, and was still up half a second after the load.
+        EXPECT_GT(run.latencyAt((row.loadUntil + 500) * millisecond), floor);
+        EXPECT_EQ(run.latencyAt(row.backBy * millisecond), floor);
+        // Every tone is still whole and in order: only the silences between them were
+        // shortened, and only once the load was over.
+        std::vector<Stretch> stretches;
+        expectWholeTonesInOrder(run.heard(), run.soundingChanges(), chirpTones(2 * 15 + 2),
+                                stretches);
+        const std::vector<std::int64_t> eased = breaksOf(run.renderer(), Kind::eased);
+        EXPECT_GE(eased.size(), 1u);
+        for (const std::int64_t sample : eased) {
+            EXPECT_GE(sample, row.loadUntil * sampleRate / 1000);
+            const bool inside =
+                std::any_of(stretches.begin(), stretches.end(), [&](const Stretch& stretch) {
+                    return static_cast<std::int64_t>(stretch.first) < sample &&
+                           sample < static_cast<std::int64_t>(stretch.end);
+                });
+            EXPECT_FALSE(inside) << "eased at sample " << sample << ", inside a chirp";
+        }
+        std::printf("%s: latency up to %.1f ms, eased %zu times\n", row.name,
+                    static_cast<double>(run.highestLatency()) * 1000 / sampleRate, eased.size());
     }
 }
 

@@ -26,6 +26,10 @@ void AudioOutput::open(Uint16 blockSamples) {
     if (device_ == 0) return reportNoDevice();
     playback_.emplace(obtained.freq, obtained.samples);
     stallWatch_.emplace(obtained.freq);
+    if (record_ != nullptr) {
+        playback_->keepRecord();
+        record_->soundOpened(obtained.freq);
+    }
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -52,6 +56,18 @@ void AudioOutput::close() {
     SDL_PauseAudioDevice(device_, 1);
     SDL_CloseAudioDevice(device_);
     device_ = 0;
+    // The device's thread has stopped: the rest of the record is the show's side's to take.
+    passOnRecord();
+    if (record_ != nullptr && playback_->renderer().eventsLost() > 0) {
+        record_->lost(playback_->renderer().eventsLost());
+    }
+}
+
+void AudioOutput::passOnRecord() {
+    if (record_ == nullptr || !playback_) return;
+    while (const std::optional<SquareWaveRenderer::Event> event = playback_->takeEvent()) {
+        record_->sound(*event);
+    }
 }
 
 void AudioOutput::deviceRemoved(SDL_AudioDeviceID device) {
@@ -77,18 +93,6 @@ void AudioOutput::fill(std::span<std::int16_t> samples) {
         playback_->deviceStalled();
     }
     playback_->fill(samples);
-}
-
-std::vector<SquareWaveRenderer::Break> AudioOutput::breaks() const {
-    std::vector<SquareWaveRenderer::Break> breaks;
-    if (!playback_) return breaks;
-    const SquareWaveRenderer& renderer = playback_->renderer();
-    const std::int64_t count = renderer.breakCount();
-    const auto kept = static_cast<std::int64_t>(SquareWaveRenderer::breakLogSize);
-    for (std::int64_t i = std::max<std::int64_t>(0, count - kept); i < count; ++i) {
-        breaks.push_back(renderer.breakAt(i));
-    }
-    return breaks;
 }
 
 }  // namespace crescent::desktop

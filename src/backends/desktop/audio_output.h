@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "backends/shared/show_record.h"
 #include "backends/shared/speaker_playback.h"
 #include "backends/shared/stall_watch.h"
 
@@ -40,9 +41,11 @@ public:
     // The speaker's next change.
     void change(const platform::SpeakerChange& change);
 
-    // Where the sound heard differs from the timeline (SquareWaveRenderer::Break), the last
-    // ones the renderer kept; read once the device is closed.
-    std::vector<SquareWaveRenderer::Break> breaks() const;
+    // From the next `open` on, what the sound does (SquareWaveRenderer::Event) goes to
+    // `record`: whatever has happened each time `passOnRecord` is called, and the rest as the
+    // device closes.
+    void recordTo(shared::ShowRecord* record) { record_ = record; }
+    void passOnRecord();
 
 private:
     // Starts SDL's audio and opens the default device for blocks of `blockSamples`; 0 when
@@ -57,6 +60,7 @@ private:
     // Whether the device's own thread was held up between two blocks.
     std::optional<shared::StallWatch> stallWatch_;
     SDL_AudioDeviceID device_ = 0;
+    shared::ShowRecord* record_ = nullptr;
 };
 
 }  // namespace crescent::desktop

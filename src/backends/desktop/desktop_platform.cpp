@@ -70,7 +70,10 @@ DesktopPlatform::DesktopPlatform(const StartOptions& options)
       audioToOpen_(options.sound == SoundStart::audioDevice),
       wakeStep_(inSaver_                            ? saverWakeStep
                 : options.sound == SoundStart::mute ? mutedWakeStep
-                                                    : wakeStep) {}
+                                                    : wakeStep) {
+    showClock_.recordTo(record_.get());
+    audio_.recordTo(record_.get());
+}
 
 DesktopPlatform::~DesktopPlatform() {
     audio_.close();
@@ -89,6 +92,7 @@ bool DesktopPlatform::openGraphics(const platform::PixelBytes& pixels,
             audio_.open(inSaver_ ? AudioOutput::unattendedBlock : AudioOutput::interactiveBlock);
         }
         audioToOpen_ = false;
+        showClock_.awaitFirstPicture();
         return true;
     }
     // The show reports the failure as the PC would; this line says what really went wrong.
@@ -155,6 +159,8 @@ void DesktopPlatform::keepAlive(std::int64_t now) {
     }
     window_.presentIfDue(now);
     saver_.presentIfDue(now);
+    if (window_.presentedYet() || saver_.presentedYet()) showClock_.firstPictureShown();
+    audio_.passOnRecord();
     // The end begins with silence, before the window goes and the terminal is given back.
     if (stopRequested() || displayLost() || saver_.gone()) audio_.close();
 }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "backends/desktop/audio_output.h"
 #include "backends/desktop/input_stream.h"
 #include "backends/desktop/output_stream.h"
+#include "backends/desktop/record_file.h"
 #include "backends/desktop/saver_window.h"
 #include "backends/desktop/start_options.h"
 #include "backends/desktop/stream_kind.h"
@@ -36,8 +38,6 @@ public:
     platform::Platform platform() {
         return platform::Platform{*this, *this, *this, showClock_, *this, *this};
     }
-    // The speaker's device, for a test build that reads what its sound did.
-    const AudioOutput& audio() const { return audio_; }
 
 private:
     bool openGraphics(const platform::PixelBytes& pixels,
@@ -91,6 +91,8 @@ private:
     const bool outputIsConsole_ = inSaver_ || terminal_->outputIsTerminal() || outputIsUnread();
     OutputStream output_;
     WallClock clock_;
+    // Made before what writes to it and gone after it.
+    const std::unique_ptr<shared::ShowRecord> record_ = recordAskedFor();
     shared::RealTimeClock showClock_{*this};
     shared::TypeAhead keys_;
     Window window_;

@@ -275,6 +275,7 @@ std::int64_t SaverWindow::nextPresentation() const {
 void SaverWindow::presentIfDue(std::int64_t now) {
     if (!isOpen() || !changed_ || gone() || now < nextPresentation_) return;
     changed_ = false;
+    presentedYet_ = true;
     nextPresentation_ = now + refreshInterval;
     if (frame_->image == nullptr) return;
     const RowSpan rows = scaler_.update(*pixels_, *palette_, changes_.take(*pixels_, *palette_));

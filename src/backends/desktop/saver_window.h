@@ -46,6 +46,8 @@ public:
     void presentIfDue(std::int64_t now);
     // The wall time of the next presentation; never, while no change is waiting.
     std::int64_t nextPresentation() const;
+    // Whether the picture has been drawn in the window since it was opened.
+    bool presentedYet() const { return presentedYet_; }
 
     // Reads the window's events, when any may have come: `connectionReadable` (the
     // connection's socket has data), or requests of the program's own went out since, whose
@@ -79,6 +81,7 @@ private:
     SharpScaler scaler_;
     std::unique_ptr<Frame> frame_;
     bool changed_ = false;
+    bool presentedYet_ = false;
     bool whole_ = true;  // every pixel of the window is to be sent, not just changed rows
     // Requests went out since the events were last read: Xlib may hold events that came in
     // with their replies, which the socket no longer shows. Only this window's own calls

@@ -150,6 +150,7 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     palette_ = &palette;
     changes_.forget();
     changed_ = redraw_ = true;
+    presentedYet_ = false;
     nextPresentation_ = clock_.nanoseconds();
     return true;
 }
@@ -210,6 +211,7 @@ void Window::presentIfDue(std::int64_t now) {
     }
     changed_ = false;
     draw();
+    presentedYet_ = true;
     // Under vertical sync the presentation has just returned at a refresh: the next one is
     // a refresh interval away. Without it (or where a renderer claims it but does not wait)
     // none begins sooner than a refresh interval after this one did.

@@ -51,6 +51,8 @@ public:
     void presentIfDue(std::int64_t now);
     // The wall time of the next presentation; never, while no change is waiting.
     std::int64_t nextPresentation() const;
+    // Whether the picture has been presented in the window, shown, since it was opened.
+    bool presentedYet() const { return presentedYet_; }
 
     void toggleFullscreen();
     // The title says whether the show is held by the Pause key.
@@ -75,6 +77,7 @@ private:
     PictureChanges changes_;
     bool changed_ = false;
     bool redraw_ = false;
+    bool presentedYet_ = false;
     // Whether the window has been shown as a window, framed, rather than in full screen only.
     bool windowedYet_ = false;
     std::int64_t refreshInterval_ = 0;  // ns

@@ -5,8 +5,10 @@
 namespace crescent::shared {
 
 void RealTimeClock::spend(std::int64_t nanoseconds) {
+    const std::int64_t until = pace_.spend(nanoseconds, wallTime());
+    noteForgiven();
     waitUntil(
-        pace_.spend(nanoseconds, wallTime()), [] { return false; }, Start::afterWork);
+        until, [] { return false; }, Start::afterWork);
 }
 
 std::int64_t RealTimeClock::nowPeriod() const {
@@ -14,9 +16,16 @@ std::int64_t RealTimeClock::nowPeriod() const {
 }
 
 void RealTimeClock::sleepUntilPeriod(std::int64_t period) {
+    const std::int64_t until = pace_.reach(platform::startOfPeriod(period), wallTime());
+    noteForgiven();
     waitUntil(
-        pace_.reach(platform::startOfPeriod(period), wallTime()), [] { return false; },
-        Start::waiting);
+        until, [] { return false; }, Start::waiting);
+}
+
+void RealTimeClock::noteForgiven() {
+    if (pace_.forgiven() == forgivenRecorded_) return;
+    if (record_ != nullptr) record_->forgave(pace_.time(), pace_.forgiven() - forgivenRecorded_);
+    forgivenRecorded_ = pace_.forgiven();
 }
 
 void RealTimeClock::waitFor(const std::function<bool()>& done) {
@@ -39,7 +48,22 @@ void RealTimeClock::release(HoldReason reason) {
     if (!isHeld()) heldFor_ += host_.now() - heldSince_;
 }
 
+void RealTimeClock::awaitFirstPicture() {
+    if (!started_) hold(HoldReason::firstPicture);
+}
+
+void RealTimeClock::firstPictureShown() {
+    if (started_) return;
+    started_ = true;
+    holds_ &= static_cast<std::uint8_t>(~static_cast<unsigned>(HoldReason::firstPicture));
+    // The wall clock starts here at the show's time; a hold still on counts from now.
+    heldSince_ = host_.now();
+    heldFor_ = heldSince_ - pace_.time();
+    if (record_ != nullptr) record_->shown(pace_.time());
+}
+
 std::int64_t RealTimeClock::wallTime() const {
+    if (!started_) return pace_.time();
     return (isHeld() ? heldSince_ : host_.now()) - heldFor_;
 }
 
@@ -50,7 +74,8 @@ void RealTimeClock::waitUntil(std::int64_t deadline, const std::function<bool()>
         if (slept || start == Start::afterWork) host_.keepAlive(hostNow);
         if (host_.reported()) return;
         if (!isHeld()) {
-            if (hostNow - heldFor_ >= deadline || done()) return;
+            const std::int64_t wall = started_ ? hostNow - heldFor_ : pace_.time();
+            if (wall >= deadline || done()) return;
         }
         // Asleep, not spinning, until the deadline or whatever the host has due before it.
         host_.sleepUntil(isHeld() || deadline == never ? never : deadline + heldFor_);

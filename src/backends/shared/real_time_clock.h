@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "backends/shared/show_pace.h"
+#include "backends/shared/show_record.h"
 #include "platform/platform.h"
 
 namespace crescent::shared {
@@ -33,8 +34,9 @@ public:
 
 // Why the show is held. A hold of each reason is on or off; the show goes on when none is on.
 enum class HoldReason : std::uint8_t {
-    hidden = 1,  // nobody can see the picture (a hidden page)
-    paused = 2,  // the user asked for a pause
+    hidden = 1,        // nobody can see the picture (a hidden page)
+    paused = 2,        // the user asked for a pause
+    firstPicture = 4,  // the picture is made but not yet on screen
 };
 
 class RealTimeClock final : public platform::Clock {
@@ -67,17 +69,36 @@ public:
         return (holds_ & static_cast<std::uint8_t>(reason)) != 0;
     }
 
+    // The show starts when its picture is on screen, however long a loaded machine takes to
+    // make the window: until then the clock keeps to the show's own time and holds nothing
+    // back. Once the host has made the picture (`awaitFirstPicture`), the show waits at its
+    // next pacing point until the host has presented it (`firstPictureShown`); from that
+    // moment the wall clock runs, starting at the show's time, so nothing of the opening is
+    // rushed to make up for the wait.
+    void awaitFirstPicture();
+    void firstPictureShown();
+
     // The host's time less the time held: the wall clock the show is paced against.
     std::int64_t wallTime() const;
+    // The show's time, in nanoseconds on the wall clock's count.
+    std::int64_t showTime() const { return pace_.time(); }
+
+    // Writes when the picture was first shown and every arrears let go to `record`.
+    void recordTo(ShowRecord* record) { record_ = record; }
 
 private:
     // Whether the host is kept alive before the first look at the clock (after the show's
     // work) or only after each sleep (a wait of the show's own).
     enum class Start : std::uint8_t { afterWork, waiting };
     void waitUntil(std::int64_t deadline, const std::function<bool()>& done, Start start);
+    // Records the arrears let go since the last look.
+    void noteForgiven();
 
     RealTimeHost& host_;
     ShowPace pace_;
+    bool started_ = false;  // the first picture has been shown
+    ShowRecord* record_ = nullptr;
+    std::int64_t forgivenRecorded_ = 0;
     std::uint8_t holds_ = 0;
     std::int64_t heldSince_ = 0;  // host time
     std::int64_t heldFor_ = 0;    // ns, every hold before the current one

@@ -42,13 +42,21 @@ public:
         if (virtual_ < now) virtual_ = now;
     }
 
+    // The arrears let go so far, in ns: how far the show's time has been moved on because it
+    // fell further behind than it may (a wait of the show's own moves nothing).
+    std::int64_t forgiven() const { return forgiven_; }
+
 private:
     std::int64_t keepArrearsSmall(std::int64_t now) {
-        if (now - virtual_ > debtLimit) virtual_ = now - debtLimit;
+        if (now - virtual_ > debtLimit) {
+            forgiven_ += now - debtLimit - virtual_;
+            virtual_ = now - debtLimit;
+        }
         return virtual_;
     }
 
     std::int64_t virtual_ = 0;
+    std::int64_t forgiven_ = 0;
 };
 
 }  // namespace crescent::shared

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "backends/shared/speaker_timeline.h"
@@ -44,8 +45,27 @@ public:
     // sound's side, or once it has stopped.
     const SquareWaveRenderer& renderer() const { return renderer_; }
 
+    // From now on the sound's side hands every event of its renderer over for a record
+    // (SquareWaveRenderer::Event), for the show's side to take with `takeEvent`. Called before
+    // the sound's side starts.
+    void keepRecord() {
+        events_.emplace(eventCapacity);
+        renderer_.recordTo(&*events_);
+    }
+    // The oldest event not yet taken; nothing when none is waiting or no record is kept.
+    std::optional<SquareWaveRenderer::Event> takeEvent() {
+        if (!events_) return std::nullopt;
+        const std::optional<SquareWaveRenderer::Event> event = events_->peek();
+        if (event) events_->pop();
+        return event;
+    }
+
 private:
+    // Seconds of the chirps' events, however seldom the show's side takes them.
+    static constexpr std::size_t eventCapacity = 4096;
+
     SpeakerTimeline timeline_;
+    std::optional<SquareWaveRenderer::Events> events_;
     SquareWaveRenderer renderer_;
     std::int64_t lastBlock_ = 0;  // the first sample of the last block filled
 };

@@ -44,7 +44,7 @@ double squareWave(double t, PhaseStep arrived, PhaseStep leaving) {
 SquareWaveRenderer::SquareWaveRenderer(SpeakerTimeline& timeline, int sampleRate)
     : timeline_(timeline),
       sampleRate_(sampleRate),
-      fadeSamples_(std::max(1, (sampleRate * 3 + 1000) / 2000)),
+      fadeSamples_(fadeSamplesAt(sampleRate)),
       levelPerFadeStep_(static_cast<double>(peakLevel) / fadeSamples_) {}
 
 void SquareWaveRenderer::render(std::span<std::int16_t> out) {
@@ -60,6 +60,7 @@ void SquareWaveRenderer::render(std::span<std::int16_t> out) {
 }
 
 std::int64_t SquareWaveRenderer::applyDueChanges() {
+    if (live_) noteArrivals();
     std::int64_t untilChange = noEnd;
     while (const std::optional<SpeakerChange> change = timeline_.peek()) {
         if (!headPlaced_) place(*change);
@@ -67,6 +68,7 @@ std::int64_t SquareWaveRenderer::applyDueChanges() {
         if (untilChange > 0) break;
         begin(*change);
         timeline_.pop();
+        ++popped_;
         untilChange = noEnd;
     }
     if (toneEnd_ <= rendered_) {
@@ -122,6 +124,11 @@ void SquareWaveRenderer::place(const SpeakerChange& change) {
         // with less silence than a fade.
         lead = fadeSamples_;
         latency_ += lead - (start - rendered_);
+    } else if (const std::int64_t earlier = restart_ ? 0 : easing(start); earlier > 0) {
+        delay_ -= earlier;
+        latency_ -= earlier;
+        logBreak(BreakKind::eased, start - earlier, earlier);
+        return;
     } else {
         if (resumes) logBreak(BreakKind::resumed, start);
         restart_ = false;
@@ -145,9 +152,54 @@ std::int64_t SquareWaveRenderer::raiseLatency(std::int64_t lateness) {
     return lead;
 }
 
+void SquareWaveRenderer::noteArrivals() {
+    // Every change is looked at once as it arrives. One that came and was taken within a
+    // single look at the timeline is left out: its slot may already hold another.
+    changesSeen_ = std::max(changesSeen_, popped_);
+    for (const std::size_t pushed = timeline_.pushedSoFar(); changesSeen_ < pushed;
+         ++changesSeen_) {
+        const SpeakerChange& change = timeline_.entryNumber(changesSeen_);
+        if (change.periods != 0) noteLag(latency_ + rendered_ - firstSampleOf(change.period));
+    }
+}
+
+void SquareWaveRenderer::noteLag(std::int64_t lag) {
+    const std::int64_t window = easeWindowSeconds * sampleRate_;
+    if (rendered_ - lagSince_ >= window) {
+        lagBefore_ = rendered_ - lagSince_ >= 2 * window ? 0 : lagNow_;
+        lagNow_ = 0;
+        lagSince_ = rendered_;
+    }
+    lagNow_ = std::max(lagNow_, lag);
+}
+
+std::int64_t SquareWaveRenderer::easing(std::int64_t start) const {
+    if (!live_ || !resting_) return 0;
+    // The largest lag of the last window or two (the one being placed is already counted),
+    // and the latency it needs: none beyond the floor while the floor covers it, otherwise
+    // what a change that late would have raised it to.
+    const std::int64_t lag = std::max(lagNow_, lagBefore_);
+    const std::int64_t needed =
+        lag < bounds_.floor ? bounds_.floor : std::min(bounds_.cap, 2 * lag + bounds_.floor);
+    // The rest keeps at least half its length, and at least the fade-out before it.
+    const std::int64_t rest = start - toneStart_;
+    const std::int64_t earliest =
+        std::max(rendered_, toneStart_ + std::max<std::int64_t>(fadeSamples_, (rest + 1) / 2));
+    return std::max<std::int64_t>(0, std::min(latency_ - needed, start - earliest));
+}
+
 void SquareWaveRenderer::logBreak(BreakKind kind, std::int64_t sample, std::int64_t lateness) {
     breaks_[static_cast<std::size_t>(breakCount_) % breakLogSize] = {kind, sample, lateness};
     ++breakCount_;
+    record({.isBreak = true,
+            .kind = kind,
+            .sample = sample,
+            .lateness = lateness,
+            .latency = latency_});
+}
+
+void SquareWaveRenderer::record(const Event& event) {
+    if (events_ != nullptr && !events_->push(event)) ++eventsLost_;
 }
 
 void SquareWaveRenderer::begin(const SpeakerChange& change) {
@@ -159,7 +211,9 @@ void SquareWaveRenderer::begin(const SpeakerChange& change) {
     }
     toneEnd_ = change.periods == 0 ? noEnd : firstSampleOf(change.period + change.periods);
     toneStart_ = rendered_;
+    resting_ = change.periods != 0 && !audible(change.divisor);
     apply(change.divisor);
+    record({.sample = rendered_, .change = change, .latency = latency_});
 }
 
 std::int64_t SquareWaveRenderer::firstSampleOf(std::int64_t period) const {

@@ -5,6 +5,7 @@
 // inside it. Every change lands on its exact period boundary, however the blocks are cut.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <span>
 
 #include "backends/shared/speaker_timeline.h"
+#include "backends/shared/spsc_ring.h"
 
 namespace crescent {
 
@@ -78,19 +80,26 @@ public:
     // - played live, the first change after the speaker was switched off for at least the
     //   cap sets the delay anew at the latency's floor, which takes back whatever the latency
     //   had grown by: a pause of the engine's own, with nothing queued, is no tone or rest and
-    //   has no length to keep. The latency comes down nowhere else. After a shorter pause (the
-    //   engine ran dry because its producer fell behind) the sound goes on at its latency.
+    //   has no length to keep. After a shorter pause (the engine ran dry because its producer
+    //   fell behind) the sound goes on at its latency;
+    // - played live, a latency that grew for a stall which is over comes back down in the
+    //   rests: once no change has come as late as the latency covers for `easeWindowSeconds`
+    //   to twice that, the tone after a rest starts earlier, shortening the rest (never below
+    //   half its length), until the latency is what the changes seen since need: the floor,
+    //   or what a lateness that goes on would have raised it to. A load that lasts keeps it
+    //   up; a single stall costs its one longer silence and a few shorter rests.
     // Never waits and never allocates.
     void render(std::span<std::int16_t> out);
 
     // Where the sound breaks, sample by sample, played live: each start out of silence, each
-    // tone moved because it came late, each tone a device stall cut, and each tone after a
-    // pause shorter than the cap, with the sample it happened at (`started`, `moved`,
-    // `resumed`: the tone's first sample; `cut`: its first sample not heard) and, for a tone
-    // moved because it came late, its lateness (the latency it would have needed, in samples;
-    // beyond the cap it was no load's but a stall's). The last `breakLogSize` are kept;
-    // `breakCount` counts all.
-    enum class BreakKind { started, moved, cut, resumed };
+    // tone moved because it came late, each tone a device stall cut, each tone after a pause
+    // shorter than the cap, and each tone moved earlier to ease the latency, with the sample
+    // it happened at (`started`, `moved`, `resumed`, `eased`: the tone's first sample; `cut`:
+    // its first sample not heard) and, for a tone moved because it came late, its lateness
+    // (the latency it would have needed, in samples; beyond the cap it was no load's but a
+    // stall's), or for a tone eased, how much earlier it starts. The last `breakLogSize` are
+    // kept; `breakCount` counts all.
+    enum class BreakKind { started, moved, cut, resumed, eased };
     struct Break {
         BreakKind kind = BreakKind::started;
         std::int64_t sample = 0;
@@ -105,11 +114,33 @@ public:
 
     std::int64_t samplesRendered() const { return rendered_; }
 
+    // What the renderer did, event by event, for a record of the sound: every change it began
+    // (`isBreak` false: the change and the sample it began at) and every break (`kind`, its
+    // sample and lateness as above), each with the latency once it was made. Handed to
+    // `events` as they happen, from the consuming side, never waiting: a full ring loses them
+    // (counted in `eventsLost`), and nothing else changes.
+    struct Event {
+        bool isBreak = false;
+        BreakKind kind = BreakKind::started;
+        std::int64_t sample = 0;
+        SpeakerChange change{};
+        std::int64_t lateness = 0;
+        std::int64_t latency = 0;
+    };
+    using Events = SpscRing<Event>;
+    void recordTo(Events* events) { events_ = events; }
+    std::int64_t eventsLost() const { return eventsLost_; }
+
+    // How long, in seconds, no change may come late for the latency to be eased: at least
+    // this, at most twice this.
+    static constexpr std::int64_t easeWindowSeconds = 2;
+
     // Sound starts and stops with a linear fade of this many samples (1.5 ms), beginning at
     // the boundary: a fade-in's first sample is already heard, a fade-out's last one is silent.
     // Out of silence the wave starts a quarter cycle in, in the middle of its high half; from
     // one pitch to the next it keeps its phase.
     int fadeSamples() const { return fadeSamples_; }
+    static int fadeSamplesAt(int sampleRate) { return std::max(1, (sampleRate * 3 + 1000) / 2000); }
 
 private:
     static constexpr std::int64_t noEnd = std::numeric_limits<std::int64_t>::max();
@@ -125,7 +156,15 @@ private:
     // The lead after the current sample at which a late tone of lateness `lateness` (the
     // latency it would have needed, in samples) starts, raising the latency to match.
     std::int64_t raiseLatency(std::int64_t lateness);
+    // How much earlier than `start` the change placed there may begin to bring the latency
+    // down, after the rest that is sounding; 0 when it may not.
+    std::int64_t easing(std::int64_t start) const;
+    // Notes how late each change that has arrived since the last look came: the latency it
+    // needed to start on time, its lag.
+    void noteArrivals();
+    void noteLag(std::int64_t lag);
     void logBreak(BreakKind kind, std::int64_t sample, std::int64_t lateness = 0);
+    void record(const Event& event);
     void begin(const SpeakerChange& change);
     void apply(std::uint16_t divisor);
     bool audible(std::uint16_t divisor) const;
@@ -145,8 +184,18 @@ private:
     std::int64_t offPeriod_ = 0;
     std::array<Break, breakLogSize> breaks_{};
     std::int64_t breakCount_ = 0;
+    Events* events_ = nullptr;
+    std::int64_t eventsLost_ = 0;
+    // The largest lag seen in the current stretch of `easeWindowSeconds` and in the one before it,
+    // and where the current one began.
+    std::int64_t lagNow_ = 0;
+    std::int64_t lagBefore_ = 0;
+    std::int64_t lagSince_ = 0;
+    std::size_t changesSeen_ = 0;   // the changes looked at as they arrived
+    std::size_t popped_ = 0;        // the changes taken from the timeline
     bool headPlaced_ = false;       // the change at the head of the timeline has its start
     bool speakerOff_ = true;        // the last change switched the speaker off (or none came yet)
+    bool resting_ = false;          // the last change began a rest: a tone nobody hears
     std::int64_t toneEnd_ = noEnd;  // the sample at which the sounding tone's periods are over
     std::int64_t toneStart_ = 0;    // the sample at which the sounding tone began
 

@@ -57,6 +57,8 @@ const std::uint8_t* WebPlatform::pageFrame() {
     convertPixels<platform::rgbaWordOf>(*pixels_, *palette_, rgba_.data(),
                                         platform::screenWidth * 4);
     changed_ = false;
+    // The page paints these pixels in this animation frame: the show starts with them.
+    showClock_.firstPictureShown();
     return reinterpret_cast<const std::uint8_t*>(rgba_.data());
 }
 
@@ -89,6 +91,7 @@ bool WebPlatform::openGraphics(const platform::PixelBytes& pixels,
     pixels_ = &pixels;
     palette_ = &palette;
     changed_ = true;
+    showClock_.awaitFirstPicture();
     return true;
 }
 

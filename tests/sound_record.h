@@ -1,0 +1,283 @@
+// The record a real-time run keeps when CRESCENT_RECORD names a file (shared::ShowRecord), read
+// back; the sound rendered again from it with the same square-wave renderer; and the checks a
+// sound test makes with both: that the device played exactly what the renderer made, and that
+// what the renderer made is the chirps' tones with their fixed lengths, broken only where the
+// record says why.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backends/shared/square_wave.h"
+#include "platform/time_units.h"
+
+namespace crescent::testing {
+
+struct RecordedTone {
+    std::int64_t sample = 0;  // where the sound began it
+    platform::SpeakerChange change;
+    std::int64_t latency = 0;
+};
+
+struct RecordedBreak {
+    std::string kind;  // started, moved, cut, resumed or eased
+    std::int64_t sample = 0;
+    std::int64_t lateness = 0;
+    std::int64_t latency = 0;
+};
+
+struct Record {
+    int rate = 0;
+    std::optional<std::int64_t> shownSteady;  // ns of the monotonic clock
+    std::optional<std::int64_t> shownShowTime;
+    std::int64_t forgiven = 0;  // ns, in all
+    std::vector<RecordedTone> tones;
+    std::vector<RecordedBreak> breaks;
+    std::int64_t lost = 0;
+    // What the sound did, in order: each line's kind (tone or break) and its index there.
+    struct Step {
+        bool isBreak;
+        std::size_t index;
+    };
+    std::vector<Step> steps;
+
+    const RecordedBreak* breakAt(std::int64_t sample, const std::string& kind = "") const {
+        for (const RecordedBreak& entry : breaks) {
+            if (entry.sample == sample && (kind.empty() || entry.kind == kind)) return &entry;
+        }
+        return nullptr;
+    }
+};
+
+// Reads the record in `text` (the file's content); a line it cannot read fails the test.
+inline Record parseRecord(const std::string& text) {
+    Record record;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind == "rate") {
+            fields >> record.rate;
+        } else if (kind == "shown") {
+            std::int64_t steady = 0;
+            std::int64_t show = 0;
+            fields >> steady >> show;
+            record.shownSteady = steady;
+            record.shownShowTime = show;
+        } else if (kind == "forgave") {
+            std::int64_t at = 0;
+            std::int64_t nanoseconds = 0;
+            fields >> at >> nanoseconds;
+            record.forgiven += nanoseconds;
+        } else if (kind == "tone") {
+            RecordedTone tone;
+            unsigned divisor = 0;
+            unsigned periods = 0;
+            fields >> tone.sample >> tone.change.period >> divisor >> periods >> tone.latency;
+            tone.change.divisor = static_cast<std::uint16_t>(divisor);
+            tone.change.periods = static_cast<std::uint16_t>(periods);
+            record.steps.push_back({false, record.tones.size()});
+            record.tones.push_back(tone);
+        } else if (kind == "break") {
+            RecordedBreak entry;
+            fields >> entry.kind >> entry.sample >> entry.lateness >> entry.latency;
+            record.steps.push_back({true, record.breaks.size()});
+            record.breaks.push_back(entry);
+        } else if (kind == "lost") {
+            fields >> record.lost;
+        } else {
+            ADD_FAILURE() << "a line of the record not understood: " << line;
+            continue;
+        }
+        if (fields.fail()) ADD_FAILURE() << "a line of the record not understood: " << line;
+    }
+    return record;
+}
+
+inline Record readRecord(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return parseRecord(text.str());
+}
+
+// The first `count` samples of the sound, rendered again from the record by the same
+// renderer: each change begun exactly where the record says, each cut where it says.
+inline std::vector<std::int16_t> replay(const Record& record, std::size_t count) {
+    SpeakerTimeline timeline;
+    SquareWaveRenderer renderer(timeline, record.rate);
+    std::vector<std::int16_t> samples(count);
+    std::size_t at = 0;
+    const auto renderTo = [&](std::int64_t sample) {
+        const auto until = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            sample, static_cast<std::int64_t>(at), static_cast<std::int64_t>(count)));
+        renderer.render(std::span(samples.data() + at, until - at));
+        at = until;
+    };
+    bool afterCut = false;
+    for (const Record::Step& step : record.steps) {
+        if (step.isBreak) {
+            const RecordedBreak& entry = record.breaks[step.index];
+            if (entry.kind != "cut") continue;
+            renderTo(entry.sample);
+            renderer.deviceStalled(entry.sample);
+            afterCut = true;
+            continue;
+        }
+        const RecordedTone& tone = record.tones[step.index];
+        // After a cut the renderer lets a tone that would follow within a fade wait for it;
+        // handed over a fade ahead, the tone keeps the start the record gives it.
+        renderTo(afterCut ? tone.sample - SquareWaveRenderer::fadeSamplesAt(record.rate)
+                          : tone.sample);
+        afterCut = false;
+        renderer.setDelay(tone.sample -
+                          platform::firstSampleOfPeriod(tone.change.period, record.rate));
+        timeline.push(tone.change);
+    }
+    renderTo(static_cast<std::int64_t>(count));
+    return samples;
+}
+
+// Where `played` (what a device wrote) first differs from `rendered` (what the renderer made),
+// once `played` is lined up on `rendered` by its offset: the silence a device writes of its
+// own before it starts taking sound. Nothing when they agree over all of `played` after the
+// offset; -1 when `played` holds sound before `rendered` does, or none at all.
+struct Comparison {
+    std::int64_t offset = 0;
+    std::optional<std::int64_t> difference;  // the sample of `rendered` where it differs
+};
+
+inline Comparison compareWithRendered(const std::vector<std::int16_t>& played,
+                                      const std::vector<std::int16_t>& rendered) {
+    const auto firstSound = [](const std::vector<std::int16_t>& samples) {
+        return std::find_if(samples.begin(), samples.end(),
+                            [](std::int16_t sample) { return sample != 0; }) -
+               samples.begin();
+    };
+    Comparison comparison;
+    const std::int64_t playedSound = firstSound(played);
+    const std::int64_t renderedSound = firstSound(rendered);
+    comparison.offset = playedSound - renderedSound;
+    if (playedSound == static_cast<std::int64_t>(played.size()) || comparison.offset < 0) {
+        comparison.difference = -1;
+        return comparison;
+    }
+    const auto length =
+        std::min<std::int64_t>(static_cast<std::int64_t>(played.size()) - comparison.offset,
+                               static_cast<std::int64_t>(rendered.size()));
+    for (std::int64_t i = 0; i < length; ++i) {
+        if (played[static_cast<std::size_t>(comparison.offset + i)] !=
+            rendered[static_cast<std::size_t>(i)]) {
+            comparison.difference = i;
+            break;
+        }
+    }
+    return comparison;
+}
+
+// The chirps' tones in the record, from its tone number `from` on: ticks of 10 periods and
+// buzzes of 3, twenty of each a chirp, a rest of 99 periods after each chirp, 198 more after
+// each pass of two, and after a group's two passes a random rest of 33 k periods, k from 5 to
+// 24. Returns what breaks that order first, or nothing when every tone keeps it.
+inline std::optional<std::string> chirpsOutOfOrder(const Record& record, std::size_t from) {
+    constexpr std::size_t chirp = 41;            // 40 tones and a rest
+    constexpr std::size_t pass = 2 * chirp + 1;  // two chirps and a rest
+    constexpr std::size_t group = 2 * pass + 1;  // two passes and a random rest
+    std::size_t step = 0;  // the tones so far; the speaker switched off is none
+    for (std::size_t i = from; i < record.tones.size(); ++i) {
+        const platform::SpeakerChange& change = record.tones[i].change;
+        if (change.divisor == 0 && change.periods == 0) continue;
+        const std::size_t inGroup = step++ % group;
+        const std::size_t inPass = inGroup % pass;
+        bool kept = false;
+        if (change.divisor == 0) {
+            kept = false;
+        } else if (inGroup == 2 * pass) {
+            kept =
+                change.periods % 33 == 0 && change.periods >= 5 * 33 && change.periods <= 24 * 33;
+        } else if (inPass == 2 * chirp) {
+            kept = change.periods == 198;
+        } else if (inPass % chirp == chirp - 1) {
+            kept = change.periods == 99;
+        } else {
+            kept = change.periods == (inPass % chirp % 2 == 0 ? 10 : 3);
+        }
+        if (!kept) {
+            return "tone " + std::to_string(i) + " (" + std::to_string(step - 1) +
+                   " of the chirps) lasts " + std::to_string(change.periods) + " periods";
+        }
+    }
+    return std::nullopt;
+}
+
+// The samples a change of `periods` periods from `period` on lasts at `rate`.
+inline std::int64_t samplesOf(std::int64_t period, std::int64_t periods, int rate) {
+    return platform::firstSampleOfPeriod(period + periods, rate) -
+           platform::firstSampleOfPeriod(period, rate);
+}
+
+// Whether each tone of the record, from tone `from` on, sounded its whole length and was
+// followed by the next exactly at its end, as the engine queued them back to back; but where
+// the record names a break at the next tone's start and the break allows it: a tone `moved`
+// because it came late, or `started` afresh, only starts later; a tone `eased` in, to bring
+// the latency down, starts earlier, after no less than half of the rest before it; a tone
+// `resumed` follows an engine that ran dry; a tone `cut` at a device's stall stops within its
+// length, and the next starts a fade after the cut or later. Returns the first tone that
+// breaks these rules, with why, or nothing.
+inline std::optional<std::string> tonesOutOfPlace(const Record& record, std::size_t from) {
+    const int rate = record.rate;
+    for (std::size_t i = from; i + 1 < record.tones.size(); ++i) {
+        const RecordedTone& tone = record.tones[i];
+        const RecordedTone& next = record.tones[i + 1];
+        const std::string where =
+            "tone " + std::to_string(i + 1) + " at sample " + std::to_string(next.sample) + ": ";
+        const std::int64_t length = samplesOf(tone.change.period, tone.change.periods, rate);
+        const std::int64_t distance = next.sample - tone.sample;
+        const bool gapless = next.change.period == tone.change.period + tone.change.periods;
+        const RecordedBreak* cut = nullptr;
+        for (const RecordedBreak& entry : record.breaks) {
+            if (entry.kind == "cut" && entry.sample > tone.sample && entry.sample <= next.sample) {
+                cut = &entry;
+            }
+        }
+        if (cut != nullptr) {
+            if (cut->sample >= tone.sample + length) return where + "cut after its tone's end";
+            if (next.sample < cut->sample + SquareWaveRenderer::fadeSamplesAt(rate)) {
+                return where + "starts within a fade of the cut";
+            }
+            continue;
+        }
+        const RecordedBreak* entry = record.breakAt(next.sample);
+        const std::string kind = entry == nullptr ? "" : entry->kind;
+        // The speaker switched off has no length to keep: when late, it takes effect at once.
+        if (next.change.periods == 0 || kind == "moved" || kind == "started" || kind == "resumed") {
+            if (distance < length) return where + "starts before the tone before it ends";
+        } else if (kind == "eased") {
+            const bool rest =
+                tone.change.divisor != 0 &&
+                platform::timerClockHz > SquareWaveRenderer::audibleLimitHz * tone.change.divisor;
+            if (!rest) return where + "eased in after a tone that sounds";
+            if (distance >= length || 2 * distance < length) {
+                return where + "eased in by " + std::to_string(length - distance) +
+                       " samples of a rest of " + std::to_string(length);
+            }
+        } else if (distance != length) {
+            return where + "starts " + std::to_string(distance - length) +
+                   " samples from the end of the tone before, with no break recorded";
+        }
+        if (!gapless && kind != "resumed" && kind != "started") {
+            return where + "the engine left a gap of periods with no break recorded";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace crescent::testing

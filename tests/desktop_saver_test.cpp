@@ -237,23 +237,27 @@ TEST_F(DesktopSaver, RefusesAWindowThatIsNotThereAndEndsWithStatusZero) {
     EXPECT_EQ(child->output(), "");
 }
 
-// The processes running `program`, by their executable, that an XScreenSaver on `display`
-// started: those with the window it gave them in their environment (the other tests' children
-// have none) and that display's name (other tests' savers run on displays of their own).
+// The processes that an XScreenSaver on `display` started: those with the window it gave them
+// in their environment (the other tests' children have none) and that display's name (other
+// tests' savers run on displays of their own); only those running `program`, by their
+// executable, when it is given.
 struct Hack {
     pid_t pid = 0;
     unsigned long window = 0;
+    std::filesystem::path program;
 };
 
-std::vector<Hack> runningHacks(const std::string& program, const std::string& display) {
+std::vector<Hack> runningHacks(const std::string& display,
+                               const std::optional<std::string>& program = std::nullopt) {
     std::vector<Hack> hacks;
-    const std::filesystem::path wanted = std::filesystem::canonical(program);
+    const std::filesystem::path wanted = program ? std::filesystem::canonical(*program) : "";
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code error;
-        const std::filesystem::path exe =
-            std::filesystem::read_symlink(entry.path() / "exe", error);
-        if (error || exe != wanted) continue;
-        Hack hack{static_cast<pid_t>(std::stol(entry.path().filename().string())), 0};
+        Hack hack{static_cast<pid_t>(std::stol(name)), 0,
+                  std::filesystem::read_symlink(entry.path() / "exe", error)};
+        if (error || (program && hack.program != wanted)) continue;
         bool onDisplay = false;
         std::ifstream environment(entry.path() / "environ", std::ios::binary);
         for (std::string variable; std::getline(environment, variable, '\0');) {
@@ -269,29 +273,68 @@ std::vector<Hack> runningHacks(const std::string& program, const std::string& di
     return hacks;
 }
 
-// XScreenSaver refuses to run hacks as root: as root the test runs it as the unprivileged
-// user "nobody" (uid 65534) through setpriv, with a home of the test's own.
+// XScreenSaver runs its hacks from its own folder of hacks, built into it (no setting moves
+// it), which it puts before PATH: where Crescent is installed, the link there would run, not the
+// build's program. So everything the test runs for XScreenSaver runs in a mount namespace of its
+// own, where a folder of the test's own, holding only `crescent` (a link to the build's program),
+// lies over that folder; the system's hacks and XScreenSaver's helpers show through from beneath.
+// XScreenSaver refuses to run hacks as root: as root the test runs it as the unprivileged user
+// "nobody" (uid 65534); as another user it mounts in a user namespace, then maps that user back to
+// itself.
 class SaverUser {
 public:
+    static constexpr const char* hackFolder = "/usr/libexec/xscreensaver";
+
     SaverUser() {
-        if (geteuid() != 0) {
-            ready_ = true;
+        if (!std::filesystem::is_directory(hackFolder)) {
+            problem_ = std::string("needs XScreenSaver's folder of hacks ") + hackFolder;
             return;
         }
-        if (!installed("setpriv")) {
-            problem_ = "runs as root and needs setpriv to run XScreenSaver as another user";
+        const bool root = geteuid() == 0;
+        std::vector<const char*> tools{"unshare", "mount"};
+        if (root) tools.push_back("setpriv");
+        for (const char* tool : tools) {
+            if (!installed(tool)) {
+                problem_ = std::string("needs ") + tool + ", to give XScreenSaver its hacks";
+                return;
+            }
+        }
+        ownHacks_ = ::testing::TempDir() + "crescent_saver_hacks_XXXXXX";
+        if (mkdtemp(ownHacks_.data()) == nullptr || chmod(ownHacks_.c_str(), 0755) != 0) {
+            problem_ = "cannot make a folder of hacks in " + ::testing::TempDir();
             return;
         }
-        prefix_ = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        // The program must be reachable by that user, all along its path.
-        const std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x " +
-                                  std::string(CRESCENT_BINARY);
-        if (std::system(probe.c_str()) != 0) {
-            problem_ = "user 65534 cannot run " + std::string(CRESCENT_BINARY);
+        std::filesystem::create_symlink(CRESCENT_BINARY, ownHacks_ + "/crescent");
+        prefix_ = {"unshare", "--mount"};
+        if (!root) prefix_.push_back("--map-root-user");
+        prefix_.insert(prefix_.end(),
+                       {"sh", "-c",
+                        "mount -t overlay overlay -o \"lowerdir=$1:$2\" \"$2\" && shift 2 && "
+                        "exec \"$@\"",
+                        "sh", ownHacks_, hackFolder});
+        if (root) {
+            prefix_.insert(prefix_.end(),
+                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        } else {
+            prefix_.insert(prefix_.end(),
+                           {"unshare", "--user", "--map-user=" + std::to_string(geteuid()),
+                            "--map-group=" + std::to_string(getegid())});
+        }
+        // The program must be reachable by that user through the hack's link.
+        if (!run({"test", "-x", std::string(hackFolder) + "/crescent"}, "/", "")) {
+            problem_ = "cannot run " + std::string(CRESCENT_BINARY) + " from a folder of hacks " +
+                       "of the test's own in a mount namespace (as uid " +
+                       std::to_string(root ? 65534 : geteuid()) + ")";
             return;
         }
         ready_ = true;
     }
+    ~SaverUser() {
+        if (!ownHacks_.empty()) std::filesystem::remove_all(ownHacks_);
+    }
+    SaverUser(const SaverUser&) = delete;
+    SaverUser& operator=(const SaverUser&) = delete;
+
     bool ready() const { return ready_; }
     const std::string& problem() const { return problem_; }
 
@@ -313,11 +356,6 @@ public:
         return path;
     }
 
-    // Puts `folder` first on the PATH of the commands the user runs from now on.
-    void putFirstOnPath(const std::string& folder) {
-        path_ = folder + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "");
-    }
-
     // Runs `command` as the user, with `home` and `display`; its pid.
     pid_t spawn(const std::vector<std::string>& command, const std::string& home,
                 const std::string& display) const {
@@ -331,7 +369,6 @@ public:
             dup2(devNull, STDERR_FILENO);
             setenv("HOME", home.c_str(), 1);
             setenv("DISPLAY", display.c_str(), 1);
-            if (!path_.empty()) setenv("PATH", path_.c_str(), 1);
             std::vector<char*> argv;
             for (std::string& word : words) argv.push_back(word.data());
             argv.push_back(nullptr);
@@ -351,8 +388,8 @@ public:
     }
 
 private:
+    std::string ownHacks_;
     std::vector<std::string> prefix_;
-    std::string path_;
     bool ready_ = false;
     std::string problem_;
 };
@@ -401,12 +438,18 @@ private:
     bool ready_ = false;
 };
 
-// The crescents `saver` runs, once one has started (or the wait is over).
+// The build's crescents that `saver` runs, once one has started (or the wait is over: then
+// whatever it runs instead fails the test).
 std::vector<Hack> awaitHack(const XScreenSaver& saver) {
     std::vector<Hack> hacks;
     for (const Clock::time_point end = after(30s); hacks.empty() && Clock::now() < end;) {
-        hacks = runningHacks(CRESCENT_BINARY, saver.display());
+        hacks = runningHacks(saver.display(), CRESCENT_BINARY);
         if (hacks.empty()) std::this_thread::sleep_for(50ms);
+    }
+    if (hacks.empty()) {
+        for (const Hack& other : runningHacks(saver.display())) {
+            ADD_FAILURE() << "xscreensaver runs " << other.program << ", not the build's program";
+        }
     }
     return hacks;
 }
@@ -416,10 +459,10 @@ void deactivateAndCheck(const XScreenSaver& saver) {
     const Clock::time_point asked = Clock::now();
     ASSERT_TRUE(saver.command({"-deactivate"}));
     for (const Clock::time_point end = after(10s);
-         !runningHacks(CRESCENT_BINARY, saver.display()).empty() && Clock::now() < end;) {
+         !runningHacks(saver.display(), CRESCENT_BINARY).empty() && Clock::now() < end;) {
         std::this_thread::sleep_for(10ms);
     }
-    EXPECT_TRUE(runningHacks(CRESCENT_BINARY, saver.display()).empty())
+    EXPECT_TRUE(runningHacks(saver.display(), CRESCENT_BINARY).empty())
         << "the hack is still running";
     std::cout << "the hack ended "
               << std::chrono::duration<double, std::milli>(Clock::now() - asked).count()
@@ -436,8 +479,7 @@ TEST_F(DesktopSaver, DebiansXScreenSaverRunsTheShowAndEndsIt) {
     const std::string home = user.makeHome(
         "mode:\t\tone\nselected:\t0\ntimeout:\t1:00:00\nlock:\t\tFalse\nsplash:\t\tFalse\n"
         "fade:\t\tFalse\nunfade:\t\tFalse\n"
-        "programs:\t\"Crescent\" " +
-        std::string(CRESCENT_BINARY) + " --root \\n\n");
+        "programs:\t\"Crescent\" crescent --root \\n\n");
     ASSERT_FALSE(home.empty());
     const std::string& display = display_->name();
     {
@@ -483,17 +525,11 @@ TEST_F(DesktopSaver, TheSetupCommandPutsTheShowInXScreenSaversListWithTheSystems
         if (!installed(tool)) GTEST_SKIP() << "needs " << tool;
     }
     if (!std::filesystem::exists(systemFile)) GTEST_SKIP() << "needs " << systemFile;
-    SaverUser user;
+    const SaverUser user;
     if (!user.ready()) GTEST_SKIP() << user.problem();
     // A user who never set XScreenSaver up: no ~/.xscreensaver.
     const std::string home = user.makeHome();
     ASSERT_FALSE(home.empty());
-    // XScreenSaver runs its hacks from PATH: the built program stands where an installed one
-    // would be found.
-    const std::string hacks = home + "/hacks";
-    std::filesystem::create_directory(hacks);
-    std::filesystem::create_symlink(CRESCENT_BINARY, hacks + "/crescent");
-    user.putFirstOnPath(hacks);
     {
         // Already running, as in a desktop session: it notices the changed file by itself.
         const XScreenSaver saver(user, home, display_->name());

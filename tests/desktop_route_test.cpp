@@ -2,11 +2,11 @@
 // server of its own for each: a terminal, the null device and a socket without a terminal (as
 // desktop menus start programs) are the console, so the wait message and the bars are drawn on
 // the picture and the show keeps the capture tool's timeline; a file and a pipe are redirected
-// and receive the text as bytes. Skipped where Xvfb or xwd is missing.
+// and receive the text as bytes. The timeline is judged by the program's own record: its show
+// time exactly, the wall clock loosely. Skipped where Xvfb or xwd is missing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +17,8 @@
 
 #include "capture_testing.h"
 #include "desktop_child.h"
+#include "platform/time_units.h"
+#include "sound_record.h"
 #include "x_display.h"
 
 namespace crescent::testing {
@@ -26,22 +28,25 @@ using namespace std::chrono_literals;
 
 constexpr int sampleRate = 48000;
 
-// Seconds from the start of the capture tool's sound to its first sound that is not silent:
-// the chirps, on the show's own clock.
-double captureChirpsStart() {
+// The engine period at which the capture tool's sound first sounds: the chirps' first tick, on
+// the show's own clock. A tone's first sample is already heard.
+std::int64_t captureChirpsPeriod() {
     const std::filesystem::path folder = capture::test_support::freshFolder("route");
     const capture::test_support::ToolRun run =
         capture::test_support::runTool({"--out", (folder / "out").string()}, folder);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string wav = capture::test_support::readFile(folder / "out" / "sound.wav");
     const std::size_t data = wav.find("data");
-    if (data == std::string::npos) return NAN;
+    if (data == std::string::npos) return -1;
     for (std::size_t at = data + 8; at + 1 < wav.size(); at += 2) {
         if (wav[at] != 0 || wav[at + 1] != 0) {
-            return static_cast<double>((at - data - 8) / 2) / sampleRate;
+            const auto sample = static_cast<std::int64_t>((at - data - 8) / 2);
+            std::int64_t period = 0;
+            while (platform::firstSampleOfPeriod(period, sampleRate) < sample) ++period;
+            return period;
         }
     }
-    return NAN;
+    return -1;
 }
 
 // Whether the disk audio driver's file holds a sample that is not silent from `from` on, which
@@ -66,12 +71,13 @@ struct RouteCase {
 struct RouteRun {
     RouteCase route;
     std::string sound;
+    std::string record;
     std::optional<VirtualDisplay> display;
     std::optional<CrescentChild> child;
-    Clock::time_point opened{};  // when the window had opened
+    Clock::time_point shown{};  // when the first picture was on screen, as the record says
     std::optional<bool> barsAtOneSecond;
     std::optional<bool> anythingAtOneSecond;
-    std::optional<double> chirpsAfter;  // s since the window had opened
+    std::optional<double> chirpsAfter;  // s since the first picture, when the test heard them
 };
 
 const RouteCase routes[] = {
@@ -80,24 +86,23 @@ const RouteCase routes[] = {
     {"pipe", Output::pipe, false},
 };
 
-// Watches one run. The audio device opens the moment the window has opened, and the disk
-// driver then makes its file: that moment, looked for without starting any process (which a
-// loaded machine would delay), is the show's start on the wall clock. One second later the
-// picture is taken: the bars are on their way on the console, while redirected bars cost the
-// picture nothing and it is still black. Then the chirps' beginning is looked for.
+// Watches one run. The program's record says when its first picture was on screen: one
+// second later the picture is taken, the bars on their way on the console, while redirected
+// bars cost the picture nothing and it is still black. Then the chirps' beginning is looked
+// for in the disk driver's file.
 void watch(RouteRun& run, std::ptrdiff_t index) {
-    for (const Clock::time_point end = after(30s); Clock::now() < end;) {
-        if (access(run.sound.c_str(), F_OK) == 0) {
-            run.opened = Clock::now();
+    for (const Clock::time_point end = after(60s); Clock::now() < end;) {
+        if (const Record record = readRecord(run.record); record.shownSteady) {
+            run.shown = Clock::time_point(std::chrono::nanoseconds(*record.shownSteady));
             break;
         }
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(2ms);
     }
-    if (run.opened == Clock::time_point{}) return;
+    if (run.shown == Clock::time_point{}) return;
     const std::string& display = run.display->name();
     const std::vector<std::string> found = windowsTitled(display, "Crescent");
     if (found.empty()) return;
-    std::this_thread::sleep_until(run.opened + 1s);
+    std::this_thread::sleep_until(run.shown + 1s);
     const std::optional<Screenshot> shot =
         takeScreenshot(display, screenshotPath("_" + std::to_string(index)));
     const Rectangle inside = insideOf(display, found.back());
@@ -107,7 +112,7 @@ void watch(RouteRun& run, std::ptrdiff_t index) {
     std::streamoff heard = 0;
     for (const Clock::time_point end = after(240s); Clock::now() < end;) {
         if (sounding(run.sound, heard)) {
-            run.chirpsAfter = std::chrono::duration<double>(Clock::now() - run.opened).count();
+            run.chirpsAfter = std::chrono::duration<double>(Clock::now() - run.shown).count();
             return;
         }
         std::this_thread::sleep_for(2ms);
@@ -120,23 +125,24 @@ TEST(StandardOutput, IsTheConsoleUnlessAFileOrAPipeReadsIt) {
     for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xwd"}) {
         if (!installed(tool)) GTEST_SKIP() << "needs " << tool;
     }
-    const double expectedChirps = captureChirpsStart();
-    ASSERT_FALSE(std::isnan(expectedChirps));
+    const std::int64_t captureChirps = captureChirpsPeriod();
+    ASSERT_GE(captureChirps, 0);
     std::vector<RouteRun> runs(std::size(routes));
     for (std::size_t i = 0; i < runs.size(); ++i) {
         RouteRun& run = runs[i];
         run.route = routes[i];
         run.sound = ::testing::TempDir() + "crescent_route_" + std::to_string(getpid()) + "_" +
                     std::to_string(i) + ".raw";
+        run.record = run.sound + ".record";
         std::remove(run.sound.c_str());
+        std::remove(run.record.c_str());
         run.display.emplace(1280, 960);
         ASSERT_FALSE(run.display->name().empty()) << "Xvfb did not start";
         // Started as a menu starts it: a session of its own, standard input the null device.
-        const Environment environment{{"DISPLAY", run.display->name()},
-                                      {"SDL_VIDEODRIVER", std::nullopt},
-                                      {"SDL_AUDIODRIVER", "disk"},
-                                      {"SDL_DISKAUDIOFILE", run.sound},
-                                      {"ASAN_OPTIONS", "detect_leaks=0"}};
+        const Environment environment{
+            {"DISPLAY", run.display->name()}, {"SDL_VIDEODRIVER", std::nullopt},
+            {"SDL_AUDIODRIVER", "disk"},      {"SDL_DISKAUDIOFILE", run.sound},
+            {"CRESCENT_RECORD", run.record},  {"ASAN_OPTIONS", "detect_leaks=0"}};
         run.child.emplace(Input::nullDevice, run.route.output, environment);
     }
 
@@ -158,24 +164,38 @@ TEST(StandardOutput, IsTheConsoleUnlessAFileOrAPipeReadsIt) {
             EXPECT_FALSE(*run.anythingAtOneSecond);
         }
         ASSERT_TRUE(run.chirpsAfter) << "no chirps";
-        std::printf("%-12s chirps %.3f s after the window opened, the capture tool's at %.3f s\n",
-                    run.route.name, *run.chirpsAfter, expectedChirps);
+        const Record record = readRecord(run.record);
+        ASSERT_FALSE(record.tones.empty());
+        ASSERT_TRUE(record.shownShowTime);
+        // On the show's clock the chirps begin where the capture tool's do, once the arrears
+        // a loaded machine made the show let go are counted: to the engine period.
+        const std::int64_t chirps = record.tones.front().change.period;
+        const std::int64_t forgiven = record.forgivenBefore(platform::startOfPeriod(chirps));
+        const std::int64_t expected =
+            platform::periodAt(platform::startOfPeriod(captureChirps) + forgiven);
+        const double chirpsSeconds =
+            static_cast<double>(platform::startOfPeriod(chirps) - *record.shownShowTime) / 1e9;
+        std::printf(
+            "%-12s chirps at period %lld (the capture's %lld, %.3f s let go); heard "
+            "%.3f s after the first picture, due %.3f s after it\n",
+            run.route.name, static_cast<long long>(chirps), static_cast<long long>(captureChirps),
+            static_cast<double>(forgiven) / 1e9, *run.chirpsAfter, chirpsSeconds);
         const std::string written =
             run.route.output == Output::file ? run.child->fileOutput() : run.child->output();
-        // The capture tool draws the bars, as the console does: the redirected route is 0.84 s
-        // shorter, the bars' drawing. On a loaded machine the window takes longer to open after
-        // the show's clock has started, and the pace forgives only a quarter of a second of
-        // that: the chirps then come up to about half a second early after the window opened,
-        // never late. So a console run may be early by less than the bars' drawing, and a
-        // redirected one is early by more.
         if (run.route.console) {
-            EXPECT_GT(*run.chirpsAfter, expectedChirps - 0.7);
-            EXPECT_LT(*run.chirpsAfter, expectedChirps + 0.4);
+            EXPECT_NEAR(static_cast<double>(chirps), static_cast<double>(expected), 1.0);
             EXPECT_EQ(written.find(bar), std::string::npos);
         } else {
-            EXPECT_LT(*run.chirpsAfter, expectedChirps - 0.4);
+            // Redirected, the bars cost the show's time nothing: the chirps come 0.84 s sooner.
+            EXPECT_LT(platform::startOfPeriod(chirps),
+                      platform::startOfPeriod(expected) - 400'000'000);
             EXPECT_EQ(written, waitMessage + bars(barCount));
         }
+        // On the wall clock, loosely: the show never runs ahead of it, and its sound follows
+        // within the arrears it keeps, the sound's latency and however late this test looks.
+        EXPECT_GT(*run.chirpsAfter, chirpsSeconds);
+        EXPECT_LT(*run.chirpsAfter, chirpsSeconds + 2);
+        std::remove(run.record.c_str());
         std::remove(run.sound.c_str());
     }
 }

@@ -37,7 +37,8 @@ struct Record {
     int rate = 0;
     std::optional<std::int64_t> shownSteady;  // ns of the monotonic clock
     std::optional<std::int64_t> shownShowTime;
-    std::int64_t forgiven = 0;  // ns, in all
+    // The arrears the show let go: at which show time (ns), and how much (ns).
+    std::vector<std::pair<std::int64_t, std::int64_t>> forgiven;
     std::vector<RecordedTone> tones;
     std::vector<RecordedBreak> breaks;
     std::int64_t lost = 0;
@@ -47,6 +48,15 @@ struct Record {
         std::size_t index;
     };
     std::vector<Step> steps;
+
+    // The arrears let go before show time `time` (ns), in all.
+    std::int64_t forgivenBefore(std::int64_t time) const {
+        std::int64_t total = 0;
+        for (const auto& [at, nanoseconds] : forgiven) {
+            if (at < time) total += nanoseconds;
+        }
+        return total;
+    }
 
     const RecordedBreak* breakAt(std::int64_t sample, const std::string& kind = "") const {
         for (const RecordedBreak& entry : breaks) {
@@ -76,7 +86,7 @@ inline Record parseRecord(const std::string& text) {
             std::int64_t at = 0;
             std::int64_t nanoseconds = 0;
             fields >> at >> nanoseconds;
-            record.forgiven += nanoseconds;
+            record.forgiven.emplace_back(at, nanoseconds);
         } else if (kind == "tone") {
             RecordedTone tone;
             unsigned divisor = 0;

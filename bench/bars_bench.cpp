@@ -38,7 +38,7 @@ bool printsTheShowsBars() {
         GraphicsMachine machine;
         clearScreen(machine.screen);
         printBars(machine.screen);
-        return machine.screen.pixels == recordedShow().at("bars").pixels;
+        return machine.screen.pixels == recordedShow().at(Checkpoint::bars).pixels;
     }();
     return same;
 }

@@ -53,10 +53,10 @@ const std::vector<FanLine>& fanLines() {
 bool drawsTheShowsFan() {
     static const bool same = [] {
         GraphicsMachine machine;
-        machine.screen.pixels = recordedShow().at("backdrop").pixels;
+        machine.screen.pixels = recordedShow().at(Checkpoint::backdrop).pixels;
         for (const FanLine& line : fanLines())
             drawLine(machine.screen, apex, line.end, line.colour);
-        return machine.screen.pixels == recordedShow().at("fan").pixels;
+        return machine.screen.pixels == recordedShow().at(Checkpoint::fan).pixels;
     }();
     return same;
 }
@@ -79,7 +79,7 @@ struct SdlCanvas {
         surface = SDL_CreateRGBSurfaceWithFormat(0, platform::screenWidth, platform::screenHeight,
                                                  8, SDL_PIXELFORMAT_INDEX8);
         if (surface != nullptr) {
-            const platform::PaletteColours& fanPalette = recordedShow().at("fan").palette;
+            const platform::PaletteColours& fanPalette = recordedShow().at(Checkpoint::fan).palette;
             SDL_Color colours[256];
             for (int i = 0; i < 256; ++i) colours[i] = sdlColourOf(fanPalette[i]);
             SDL_SetPaletteColors(surface->format->palette, colours, 0, 256);
@@ -117,7 +117,7 @@ void fanSdlSoftware(benchmark::State& state) {
         return;
     }
     // The renderer takes colours, not indices: each line asks for its palette entry's colour.
-    const platform::PaletteColours& fanPalette = recordedShow().at("fan").palette;
+    const platform::PaletteColours& fanPalette = recordedShow().at(Checkpoint::fan).palette;
     std::vector<SDL_Color> colours;
     for (const FanLine& line : fanLines()) {
         colours.push_back(

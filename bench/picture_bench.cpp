@@ -97,8 +97,8 @@ void drawPicture(Machine& machine, const PictureCalls& calls) {
     }
 }
 
-std::string mirrorCheckpoint(int pictureNo) {
-    return "mirror" + std::to_string(pictureNo);
+Checkpoint mirrorCheckpoint(int pictureNo) {
+    return static_cast<Checkpoint>(static_cast<int>(Checkpoint::mirror1) + pictureNo - 1);
 }
 
 bool drawsTheShowsPictures() {
@@ -197,7 +197,7 @@ bool drawsTheShowsMoon() {
     static const bool same = [] {
         GraphicsMachine machine;
         drawMoon(machine.screen);
-        return machine.screen.pixels == recordedShow().at("moon").pixels;
+        return machine.screen.pixels == recordedShow().at(Checkpoint::moon).pixels;
     }();
     return same;
 }

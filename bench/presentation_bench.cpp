@@ -24,7 +24,7 @@ namespace {
 
 // The night sky, the picture that stays longest on the screen.
 const OneRepetition::Picture& shownPicture() {
-    return recordedShow().at("sky");
+    return recordedShow().at(Checkpoint::sky);
 }
 
 void presentationSdlBlit(benchmark::State& state) {
@@ -101,8 +101,8 @@ void presentationWindow(benchmark::State& state, const char* scaling, Frames fra
 }
 
 const std::vector<OneRepetition::Picture>& twoPictures() {
-    static const std::vector<OneRepetition::Picture> pictures{recordedShow().at("sky"),
-                                                              recordedShow().at("mirror1")};
+    static const std::vector<OneRepetition::Picture> pictures{
+        recordedShow().at(Checkpoint::sky), recordedShow().at(Checkpoint::mirror1)};
     return pictures;
 }
 

@@ -1,6 +1,7 @@
 #include "show_record.h"
 
 #include "backends/headless/headless_platform.h"
+#include "capture/show_timetable.h"
 #include "failure/run_failure.h"
 #include "program/start_program.h"
 #include "show/machine.h"
@@ -9,12 +10,11 @@
 
 namespace crescent::bench {
 
-void OneRepetition::reached(const Machine& machine, std::string_view checkpoint) {
+void OneRepetition::reached(const Machine& machine, Checkpoint checkpoint) {
     if (keep_ == Keep::pictures) {
-        pictures_.try_emplace(std::string(checkpoint),
-                              Picture{machine.screen.pixels, machine.screen.palette});
+        pictures_.try_emplace(checkpoint, Picture{machine.screen.pixels, machine.screen.palette});
     }
-    if (checkpoint == checkpointName(Checkpoint::chirps)) endProgram();
+    if (checkpoint == lastCheckpoint) endProgram();
 }
 
 const OneRepetition& recordedShow() {
@@ -30,10 +30,14 @@ const OneRepetition& recordedShow() {
 const std::vector<OneRepetition::Picture>& fanFrames() {
     static const std::vector<OneRepetition::Picture> frames = [] {
         std::vector<OneRepetition::Picture> kept;
-        testing::visitShowFrames("fan", 1, 70,
+        const capture::ShowTimetable& timetable = capture::showTimetable();
+        const double middle =
+            (timetable.at(Checkpoint::backdrop) + timetable.at(Checkpoint::fan)) / 2;
+        const auto first = static_cast<std::int64_t>((middle - 1) * 70);
+        testing::visitShowFrames(Checkpoint::fan, 1, 70,
                                  [&](std::int64_t frame, const platform::PixelBytes& pixels,
                                      const platform::PaletteColours& palette) {
-                                     if (frame >= 700 && frame < 840) {
+                                     if (frame >= first && frame < first + 140) {
                                          kept.push_back({pixels, palette});
                                      }
                                  });

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <map>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -23,21 +21,21 @@ public:
         platform::PixelBytes pixels;
         platform::PaletteColours palette;
     };
-    const Picture& at(const std::string& checkpoint) const { return pictures_.at(checkpoint); }
+    const Picture& at(Checkpoint checkpoint) const { return pictures_.at(checkpoint); }
 
 private:
     void beforePoll(const Machine&, std::int64_t) override {}
-    void reached(const Machine& machine, std::string_view checkpoint) override;
+    void reached(const Machine& machine, Checkpoint checkpoint) override;
 
     Keep keep_;
-    std::map<std::string, Picture> pictures_;
+    std::map<Checkpoint, Picture> pictures_;
 };
 
 // The first repetition of the show, run once and kept for the whole benchmark run.
 const OneRepetition& recordedShow();
 
-// Two seconds of the fan as a window at 70 frames a second shows it (seconds 10 to 12 of the
-// show), recorded once.
+// Two seconds of the fan as a window at 70 frames a second shows it (the middle of its
+// drawing), recorded once.
 const std::vector<OneRepetition::Picture>& fanFrames();
 
 }  // namespace crescent::bench

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/show_timetable.h"
 #include "capture/video_format.h"
 #include "capture_testing.h"
 
@@ -65,8 +66,8 @@ struct FailureCase {
     std::optional<double> stopsBy;
 };
 
-// One repetition without keys lasts 106.5 s of show. Each video outgrows 100 kB in its
-// first seconds; sound.wav (10 MB) outgrows 2 MB, the pictures (65 kB) and tables do not.
+// Each video outgrows 100 kB in its first seconds; sound.wav (10 MB for a repetition without
+// keys) outgrows 2 MB, the pictures (65 kB) and tables do not.
 std::vector<FailureCase> failureCases() {
     std::vector<FailureCase> cases;
     for (const VideoFormatFacts& facts : videoFormats()) {
@@ -84,7 +85,7 @@ std::vector<FailureCase> failureCases() {
                      fileSizeLimit(2'000'000),
                      1,
                      "cannot write '@/out/sound.wav': File too large",
-                     106.6});
+                     showTimetable().repetitionSeconds() + 0.1});
     cases.push_back({"the same path twice",
                      {"--out", "@/show.mkv", "--video", "@/show.mkv"},
                      "exec",

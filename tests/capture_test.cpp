@@ -174,9 +174,8 @@ TEST(CaptureArguments, ReadsEveryOptionInAnyOrder) {
         {1, {32, 0}}, {7, {0, 59}}, {9, {255, 0}}, {12, {0, 0}}};
     EXPECT_EQ(options.keys, keys);
     EXPECT_EQ(options.video, fs::path("v.y4m"));
-    // The scenes by their place among the checkpoints: bars, backdrop, fan (2), ... mirror2 (5).
-    EXPECT_EQ(options.from, (SceneMark{1, 2}));
-    EXPECT_EQ(options.until, (SceneMark{3, 5}));
+    EXPECT_EQ(options.from, (SceneMark{1, Checkpoint::fan}));
+    EXPECT_EQ(options.until, (SceneMark{3, Checkpoint::mirror2}));
 }
 
 struct BadArguments {

@@ -25,11 +25,11 @@ extern "C" {
 #include <vector>
 
 #include "capture/capture_run.h"
-#include "capture/checkpoint_names.h"
 #include "capture/clip.h"
 #include "capture/picture_files.h"
 #include "capture/picture_scaling.h"
 #include "capture/progress_report.h"
+#include "capture/show_timetable.h"
 #include "capture/sound_file.h"
 #include "capture/studio_colour.h"
 #include "capture/video_format.h"
@@ -475,19 +475,45 @@ TEST(CaptureVideo, TheProgressLineShowsShareFramesSpeedAndTimeLeft) {
 }
 
 TEST(CaptureVideo, TheRunsLengthIsEstimatedFromTheMomentsItHasReached) {
-    RunLengthEstimate estimate(2);
+    // A timetable of the test's own: the bars at 4 s, the night sky at 20 s, the repetition
+    // over at 100 s.
+    ShowTimetable timetable;
+    timetable.seconds[static_cast<std::size_t>(Checkpoint::bars)] = 4.0;
+    timetable.seconds[static_cast<std::size_t>(Checkpoint::sky)] = 20.0;
+    timetable.seconds.back() = 100.0;
+    RunLengthEstimate estimate(timetable, 2);
     // Two whole repetitions ahead.
-    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(0), 213.0);
-    // Keys skipped to the night sky: from there on, the chirps and one more repetition.
-    estimate.reached("bars", 0.2);
-    estimate.reached("sky", 5.0);
-    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(10.0), 10.0 + 75.5 + 106.5);
-    // Chirps that last longer than expected are simply nearly over.
-    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(90.0), 90.0 + 0.0 + 106.5);
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(0), 200.0);
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(3.0), 200.0);
+    // Keys skipped to the night sky: from there on, the rest of the repetition and one more.
+    estimate.reached(Checkpoint::bars, 0.2);
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(1.0), 1.0 + 95.2 + 100.0);
+    estimate.reached(Checkpoint::sky, 5.0);
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(10.0), 10.0 + 75.0 + 100.0);
+    // A repetition that lasts longer than expected is simply nearly over.
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(90.0), 90.0 + 0.0 + 100.0);
     // The first repetition ended at 91 s: the second is all that is left.
-    estimate.reached("chirps", 91.0);
-    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(91.0), 91.0 + 106.5);
-    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(180.0), 180.0 + 80.5);
+    estimate.reached(crescent::lastCheckpoint, 91.0);
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(91.0), 91.0 + 100.0);
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(180.0), 180.0 + 11.0);
+    EXPECT_DOUBLE_EQ(estimate.expectedSeconds(200.0), 200.0);
+}
+
+TEST(CaptureVideo, TheTimetableHasEveryCheckpointInOrderWithinARepetition) {
+    // A keyless repetition's checkpoints, each reached after the one before, the last of them
+    // ending the repetition: about a minute and three quarters of show.
+    const ShowTimetable& timetable = showTimetable();
+    for (std::size_t i = 0; i < timetable.seconds.size(); ++i) {
+        std::printf("%-9s %7.3f s\n", std::string(checkpointRows[i].name).c_str(),
+                    timetable.seconds[i]);
+    }
+    for (std::size_t i = 1; i < timetable.seconds.size(); ++i) {
+        EXPECT_GT(timetable.seconds[i], timetable.seconds[i - 1]) << checkpointRows[i].name;
+    }
+    EXPECT_GT(timetable.at(Checkpoint::bars), 0.0);
+    EXPECT_EQ(timetable.repetitionSeconds(), timetable.seconds.back());
+    EXPECT_GT(timetable.repetitionSeconds(), 60.0);
+    EXPECT_LT(timetable.repetitionSeconds(), 180.0);
 }
 
 // Runs the tool on a pseudo-terminal of its own and returns everything it wrote there.
@@ -528,25 +554,19 @@ TEST(CaptureVideo, OnATerminalTheProgressIsABarThatEndsComplete) {
 }
 // ---- Clips ----------------------------------------------------------------------------------
 
-std::size_t sceneIndex(std::string_view name) {
-    const auto names = checkpointNames();
-    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
-}
-
 struct ClipRun {
     CaptureSummary summary;
     VideoFacts facts;
     std::vector<std::int16_t> wav;
 };
 
-ClipRun clipRun(const std::string& name, std::optional<std::string_view> from,
-                std::string_view until) {
+ClipRun clipRun(const std::string& name, std::optional<Checkpoint> from, Checkpoint until) {
     const fs::path place = freshFolder("clip-" + name);
     CaptureOptions options;
     options.outDir = place / "out";
     options.video = place / "show.mkv";
-    if (from) options.from = SceneMark{1, sceneIndex(*from)};
-    options.until = SceneMark{1, sceneIndex(until)};
+    if (from) options.from = SceneMark{1, *from};
+    options.until = SceneMark{1, until};
     fs::create_directories(options.outDir);
     ClipRun run{runCapture(options, nullptr, ProgressStyle::summary, findClip(options)), {}, {}};
     run.facts = readVideo(*options.video);
@@ -557,8 +577,8 @@ ClipRun clipRun(const std::string& name, std::optional<std::string_view> from,
 TEST(CaptureVideo, AClipHoldsTheWholeRunsFramesAndSamplesOfItsScenesTimedAsInTheRun) {
     // The run to the end of the wipe, and a clip of the fan alone: the backdrop comes before
     // it and the wipe after.
-    const ClipRun whole = clipRun("whole", std::nullopt, "wipe");
-    const ClipRun fan = clipRun("fan", "fan", "fan");
+    const ClipRun whole = clipRun("whole", std::nullopt, Checkpoint::wipe);
+    const ClipRun fan = clipRun("fan", Checkpoint::fan, Checkpoint::fan);
     const std::vector<std::size_t>& all = whole.facts.frameHashes;
     const std::vector<std::size_t>& clip = fan.facts.frameHashes;
     ASSERT_GT(clip.size(), 70u);  // the fan takes seconds to draw

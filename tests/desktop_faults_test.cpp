@@ -185,20 +185,19 @@ public:
 private:
     void beforePoll(const Machine&, std::int64_t) override {}
 
-    void reached(const Machine& machine, std::string_view name) override {
+    void reached(const Machine& machine, Checkpoint checkpoint) override {
+        using enum Checkpoint;
         const std::int64_t polls = machine.polls;
-        if (flooded_ && (name == "bars" || name == "fan" || name == "sky" || name == "chirps")) {
-            scenePolls.push_back(polls - lastPolls_);
-        }
-        if (name == "fan" && !flooded_) {
+        const bool polling =
+            checkpoint == bars || checkpoint == fan || checkpoint == sky || checkpoint == chirps;
+        if (flooded_ && polling) scenePolls.push_back(polls - lastPolls_);
+        if (checkpoint == fan && !flooded_) {
             refused = flood_.flood(keyboard.keys);
             flooded_ = true;
         }
         // The pictures' copies are the polls between the wipe and the sky.
-        if (name != "backdrop" && name != "moon" && !name.starts_with("mirror")) {
-            lastPolls_ = polls;
-        }
-        if (name == "chirps" && ++repetitions_ == 5) endProgram();
+        if (polling || checkpoint == wipe) lastPolls_ = polls;
+        if (checkpoint == lastCheckpoint && ++repetitions_ == 5) endProgram();
     }
 
     headless::HeadlessPlatform headless_;

@@ -10,6 +10,7 @@
 #include "backends/desktop/picture_layout.h"
 #include "backends/desktop/renderer_choice.h"
 #include "backends/desktop/sharp_scaler.h"
+#include "capture/show_timetable.h"
 #include "platform/colour_widening.h"
 #include "show_frames.h"
 
@@ -242,8 +243,7 @@ struct WindowSize {
 // 10th frame and the last are compared with the same picture converted and scaled whole.
 // Every frame converts exactly the rows that look different from the frame before. Returns how
 // many frames wrote some of the picture's rows but not all.
-int expectPartialEqualsWhole(int width, int height, std::string_view last, int times,
-                             std::int64_t from) {
+int expectPartialEqualsWhole(int width, int height, Checkpoint last, int times, std::int64_t from) {
     PartialFrame partial(width, height);
     int compared = 0;
     int partialFrames = 0;
@@ -291,7 +291,7 @@ TEST_P(FanFrames, AfterPartialUpdatesEqualAFullConversion) {
     // The opening's bars, then the fan, whose lines reach rows 50 to 150 only, in each of its
     // 700 frames or so.
     const auto [width, height] = GetParam();
-    EXPECT_GT(expectPartialEqualsWhole(width, height, "fan", 1, 0), 600)
+    EXPECT_GT(expectPartialEqualsWhole(width, height, Checkpoint::fan, 1, 0), 600)
         << "only some rows should have been written at a time";
 }
 
@@ -305,10 +305,12 @@ INSTANTIATE_TEST_SUITE_P(Windows, FanFrames,
 
 TEST(SharpScaling, ThePaletteRampsOverTheNightSkyReconvertTheRowsTheyChange) {
     // The second repetition's ramps load entries 0 to 191 while the first one's night sky is
-    // still on the screen: only its colours change, and it turns blue. Its first frame is
-    // frame 7,400 or so (about 106 s in). Most frames change some of the rows only: the
-    // ramps' entries where the sky shows them.
-    EXPECT_GT(expectPartialEqualsWhole(960, 720, "bars", 2, 7300), 0)
+    // still on the screen: only its colours change, and it turns blue. Frames are compared
+    // from a second before the second repetition starts. Most frames change some of the rows
+    // only: the ramps' entries where the sky shows them.
+    const auto secondStarts =
+        static_cast<std::int64_t>((capture::showTimetable().repetitionSeconds() - 1) * 70);
+    EXPECT_GT(expectPartialEqualsWhole(960, 720, Checkpoint::bars, 2, secondStarts), 0)
         << "only some rows should have been written at a time";
 }
 

@@ -2,6 +2,8 @@
 // show on the headless platform, with a report made in the middle of exactly one wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,11 @@ const Reports closed{.windowClosed = true};
 const Reports lost{.displayLost = true};
 
 // Where in the run the report is made: at the first wait of its kind once the run has reached
-// `after` (a checkpoint, "failure" for the failure report, or "" for the start).
+// `checkpoint`, or the failure report when `afterFailure`, or from the start when neither.
 struct Moment {
     Wait wait;
-    const char* after;
+    std::optional<Checkpoint> checkpoint;
+    bool afterFailure = false;
 };
 
 // The show, with reports made at given moments; records what it reached and how it ended.
@@ -48,24 +51,23 @@ public:
     }
 
     HeadlessPlatform headless;
-    std::vector<std::string> checkpoints;
+    std::vector<Checkpoint> checkpoints;
     int checkpointsAtReport = -1;
     std::string failure;
     int exitStatus = -1;
 
 private:
     void beforePoll(const Machine&, std::int64_t) override {}
-    void reached(const Machine&, std::string_view name) override { checkpoints.emplace_back(name); }
+    void reached(const Machine&, Checkpoint checkpoint) override {
+        checkpoints.push_back(checkpoint);
+    }
     void failed(std::string_view report) override { failure = report; }
 
     bool reached(const Moment& moment) const {
-        const std::string after = moment.after;
-        if (after.empty()) return true;
-        if (after == "failure") return !failure.empty();
-        for (const std::string& name : checkpoints) {
-            if (name == after) return true;
-        }
-        return false;
+        if (moment.afterFailure) return !failure.empty();
+        if (!moment.checkpoint) return true;
+        return std::find(checkpoints.begin(), checkpoints.end(), *moment.checkpoint) !=
+               checkpoints.end();
     }
 
     std::vector<std::pair<Moment, Reports>> script_;
@@ -87,15 +89,23 @@ TEST(ExitPolicy, AnswersEveryReportAtEveryWaitOfTheShow) {
         Reports report;
         bool creditLine;
     } cases[] = {
-        {"stop while drawing", {}, {Wait::spend, "backdrop"}, stop, false},
-        {"stop in a tone wait", {}, {Wait::sleep, ""}, stop, false},
-        {"stop in an input read", redirectedInput, {Wait::inputRead, ""}, stop, false},
-        {"display lost while drawing", {}, {Wait::spend, "backdrop"}, lost, false},
-        {"display lost in a tone wait", {}, {Wait::sleep, ""}, lost, false},
-        {"display lost in an input read", redirectedInput, {Wait::inputRead, ""}, lost, false},
-        {"window closed while drawing", {}, {Wait::spend, "backdrop"}, closed, true},
-        {"window closed in a tone wait", {}, {Wait::sleep, ""}, closed, true},
-        {"window closed in an input read", redirectedInput, {Wait::inputRead, ""}, closed, true},
+        {"stop while drawing", {}, {Wait::spend, Checkpoint::backdrop}, stop, false},
+        {"stop in a tone wait", {}, {Wait::sleep, std::nullopt}, stop, false},
+        {"stop in an input read", redirectedInput, {Wait::inputRead, std::nullopt}, stop, false},
+        {"display lost while drawing", {}, {Wait::spend, Checkpoint::backdrop}, lost, false},
+        {"display lost in a tone wait", {}, {Wait::sleep, std::nullopt}, lost, false},
+        {"display lost in an input read",
+         redirectedInput,
+         {Wait::inputRead, std::nullopt},
+         lost,
+         false},
+        {"window closed while drawing", {}, {Wait::spend, Checkpoint::backdrop}, closed, true},
+        {"window closed in a tone wait", {}, {Wait::sleep, std::nullopt}, closed, true},
+        {"window closed in an input read",
+         redirectedInput,
+         {Wait::inputRead, std::nullopt},
+         closed,
+         true},
     };
     for (const auto& c : cases) {
         ReportedRun run(c.options, {{c.moment, c.report}}, "x");
@@ -135,8 +145,8 @@ TEST(ExitPolicy, AStopCutsTheExitPathOfAClosedWindowShort) {
             };
         }
         void beforePoll(const Machine&, std::int64_t) override {}
-        void reached(const Machine&, std::string_view name) override {
-            inFan = inFan || name == "backdrop";
+        void reached(const Machine&, Checkpoint checkpoint) override {
+            inFan = inFan || checkpoint == Checkpoint::backdrop;
         }
     } both;
     EXPECT_EQ(startProgram(both.headless.platform(), &both), 0);
@@ -154,12 +164,12 @@ TEST(ExitPolicy, TheFailureReportAndItsPrompt) {
     ASSERT_EQ(plain.headless.textScreen(), report + prompt);
 
     for (const Reports& reported : {stop, closed, lost}) {
-        ReportedRun atPrompt(noDisplay, {{{Wait::keyPrompt, ""}, reported}});
+        ReportedRun atPrompt(noDisplay, {{{Wait::keyPrompt, std::nullopt}, reported}});
         EXPECT_EQ(atPrompt.exitStatus, 0);
         EXPECT_EQ(atPrompt.headless.keyPrompts(), 1);
         EXPECT_EQ(atPrompt.headless.textScreen(), report + prompt);
 
-        ReportedRun inReport(noDisplay, {{{Wait::spend, "failure"}, reported}});
+        ReportedRun inReport(noDisplay, {{{Wait::spend, std::nullopt, true}, reported}});
         EXPECT_EQ(inReport.exitStatus, 0);
         EXPECT_EQ(inReport.headless.keyPrompts(), 0);
         EXPECT_EQ(inReport.headless.textScreen(), report);

@@ -66,7 +66,7 @@ struct FailedRun : ShowObserver {
         exitStatus = startProgram(headless.platform(), this);
     }
     void beforePoll(const Machine&, std::int64_t) override { ++polls; }
-    void reached(const Machine&, std::string_view) override {}
+    void reached(const Machine&, Checkpoint) override {}
     void failed(std::string_view line) override { report = line; }
 
     HeadlessPlatform headless;
@@ -117,7 +117,9 @@ TEST(EndSequence, LeavesTheSpeakerSilentAndTheDisplayClosed) {
         void beforePoll(const Machine&, std::int64_t) override {
             if (inChirps && ++chirpPolls == 3) headless.typeCharacter(27, 1);
         }
-        void reached(const Machine&, std::string_view name) override { inChirps = name == "sky"; }
+        void reached(const Machine&, Checkpoint checkpoint) override {
+            inChirps = checkpoint == Checkpoint::sky;
+        }
         int chirpPolls = 0;
     } run;
     EXPECT_EQ(startProgram(run.headless.platform(), &run), 0);

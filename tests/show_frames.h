@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 
 #include "backends/headless/headless_platform.h"
 #include "failure/run_failure.h"
@@ -20,14 +19,14 @@ using FrameVisitor = std::function<void(std::int64_t frame, const platform::Pixe
 // Visits the frames, `framesPerSecond` a second of the show's time, once the graphics display
 // is open and until checkpoint `last` has been reached `times` times; where several frames fall
 // due at once (the picture the same in each) only the last is visited.
-inline void visitShowFrames(std::string_view last, int times, std::int64_t framesPerSecond,
+inline void visitShowFrames(Checkpoint last, int times, std::int64_t framesPerSecond,
                             const FrameVisitor& visit) {
     struct EndAtCheckpoint final : ShowObserver {
-        std::string_view last;
+        Checkpoint last = lastCheckpoint;
         int times = 0;
         void beforePoll(const Machine&, std::int64_t) override {}
-        void reached(const Machine&, std::string_view name) override {
-            if (name == last && --times == 0) endProgram();
+        void reached(const Machine&, Checkpoint checkpoint) override {
+            if (checkpoint == last && --times == 0) endProgram();
         }
     } observer;
     observer.last = last;

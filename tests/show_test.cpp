@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,8 +24,8 @@ using headless::HeadlessPlatform;
 using platform::KeyEntry;
 using platform::SpeakerChange;
 
-struct Checkpoint {
-    std::string name;
+struct Moment {
+    Checkpoint checkpoint;
     std::int64_t polls;
     std::uint32_t randomState;
     std::int16_t fanBase;
@@ -41,8 +42,8 @@ public:
         : headless(options), repetitions_(repetitions) {}
 
     std::map<std::int64_t, std::vector<KeyEntry>> keysAtPoll;
-    std::map<std::string, std::vector<KeyEntry>> keysAtCheckpoint;
-    std::vector<Checkpoint> checkpoints;
+    std::map<Checkpoint, std::vector<KeyEntry>> keysAtCheckpoint;
+    std::vector<Moment> checkpoints;
     HeadlessPlatform headless;
     int exitStatus = -1;
 
@@ -51,16 +52,16 @@ public:
         return *this;
     }
 
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        for (const auto& c : checkpoints) result.push_back(c.name);
+    std::vector<Checkpoint> names() const {
+        std::vector<Checkpoint> result;
+        for (const auto& c : checkpoints) result.push_back(c.checkpoint);
         return result;
     }
-    const Checkpoint& at(const std::string& name, int occurrence = 1) const {
+    const Moment& at(Checkpoint checkpoint, int occurrence = 1) const {
         for (const auto& c : checkpoints) {
-            if (c.name == name && --occurrence == 0) return c;
+            if (c.checkpoint == checkpoint && --occurrence == 0) return c;
         }
-        throw std::out_of_range("no checkpoint " + name);
+        throw std::out_of_range("no checkpoint " + std::string(checkpointName(checkpoint)));
     }
 
 private:
@@ -69,22 +70,24 @@ private:
             for (KeyEntry key : it->second) headless.typeKey(key);
         }
     }
-    void reached(const Machine& machine, std::string_view name) override {
-        checkpoints.push_back({std::string(name), machine.polls, machine.random.value,
+    void reached(const Machine& machine, Checkpoint checkpoint) override {
+        checkpoints.push_back({checkpoint, machine.polls, machine.random.value,
                                machine.show.fanBase, headless.time().seconds(),
                                machine.screen.pixels, machine.screen.palette});
-        if (auto it = keysAtCheckpoint.find(std::string(name)); it != keysAtCheckpoint.end()) {
+        if (auto it = keysAtCheckpoint.find(checkpoint); it != keysAtCheckpoint.end()) {
             for (KeyEntry key : it->second) headless.typeKey(key);
         }
-        if (name == "chirps" && ++ended_ == repetitions_) endProgram();
+        if (checkpoint == lastCheckpoint && ++ended_ == repetitions_) endProgram();
     }
 
     int repetitions_;
     int ended_ = 0;
 };
 
-const std::vector<std::string> fullRepetition{"bars",    "backdrop", "fan",  "wipe", "mirror1",
-                                              "mirror2", "mirror3",  "moon", "sky",  "chirps"};
+const std::vector<Checkpoint> fullRepetition{
+    Checkpoint::bars,    Checkpoint::backdrop, Checkpoint::fan,     Checkpoint::wipe,
+    Checkpoint::mirror1, Checkpoint::mirror2,  Checkpoint::mirror3, Checkpoint::moon,
+    Checkpoint::sky,     Checkpoint::chirps};
 
 constexpr KeyEntry letterA{'a', 0x1E};
 constexpr KeyEntry escapeKey{27, 0x01};
@@ -105,31 +108,35 @@ const ShowRun& plainRun() {
 }
 
 TEST(Show, TheSceneTableNamesEveryMomentOnceInTheOrderARepetitionReachesThem) {
-    std::vector<std::string> names;
+    std::vector<Checkpoint> names;
     for (const Scene& scene : scenes) {
         for (auto at = static_cast<int>(scene.firstCheckpoint);
              at <= static_cast<int>(scene.lastCheckpoint); ++at) {
-            names.emplace_back(checkpointName(static_cast<crescent::Checkpoint>(at)));
+            names.push_back(static_cast<Checkpoint>(at));
         }
     }
     EXPECT_EQ(names, fullRepetition);
+    for (const CheckpointRow& row : checkpointRows) {
+        EXPECT_EQ(checkpointNamed(row.name), row.checkpoint) << row.name;
+    }
+    EXPECT_EQ(checkpointNamed("dawn"), std::nullopt);
 }
 
 TEST(Show, ARepetitionReachesEveryMomentInOrderAndCountsItsPolls) {
     const ShowRun& run = plainRun();
-    std::vector<std::string> two = fullRepetition;
+    std::vector<Checkpoint> two = fullRepetition;
     two.insert(two.end(), fullRepetition.begin(), fullRepetition.end());
     EXPECT_EQ(run.names(), two);
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.at("bars").polls, barPolls);
-    EXPECT_EQ(run.at("fan").polls, barPolls + fanPolls);
-    EXPECT_EQ(run.at("mirror3").polls, barPolls + fanPolls + 3 * copyPolls);
+    EXPECT_EQ(run.at(Checkpoint::bars).polls, barPolls);
+    EXPECT_EQ(run.at(Checkpoint::fan).polls, barPolls + fanPolls);
+    EXPECT_EQ(run.at(Checkpoint::mirror3).polls, barPolls + fanPolls + 3 * copyPolls);
     // Twenty groups of two passes, one poll at the start of each pass.
-    EXPECT_EQ(run.at("chirps").polls, barPolls + fanPolls + 3 * copyPolls + 40);
+    EXPECT_EQ(run.at(Checkpoint::chirps).polls, barPolls + fanPolls + 3 * copyPolls + 40);
 }
 
 TEST(Show, OpeningLoadsItsRampsAndLeavesTheLastBarsAtTheTop) {
-    const Checkpoint& bars = plainRun().at("bars");
+    const Moment& bars = plainRun().at(Checkpoint::bars);
     EXPECT_EQ(bars.palette[128], (platform::Rgb6{63, 0, 63}));
     EXPECT_EQ(bars.palette[191], (platform::Rgb6{63, 63, 63}));
     for (int i = 0; i <= 63; ++i)
@@ -147,7 +154,7 @@ TEST(Show, OpeningLoadsItsRampsAndLeavesTheLastBarsAtTheTop) {
 }
 
 TEST(Show, BackdropPaintsRowIInColourIAboveABlackTextRow25) {
-    const Checkpoint& backdrop = plainRun().at("backdrop");
+    const Moment& backdrop = plainRun().at(Checkpoint::backdrop);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             ASSERT_EQ(backdrop.pixels[y * 320 + x], y <= 191 ? y : 0) << x << "," << y;
@@ -157,21 +164,24 @@ TEST(Show, BackdropPaintsRowIInColourIAboveABlackTextRow25) {
 
 TEST(Show, FanBaseCarriesOverFromOneRepetitionToTheNext) {
     const ShowRun& run = plainRun();
-    EXPECT_EQ(run.at("fan", 1).fanBase, 105);
-    EXPECT_EQ(run.at("fan", 2).fanBase, 19);
+    EXPECT_EQ(run.at(Checkpoint::fan, 1).fanBase, 105);
+    EXPECT_EQ(run.at(Checkpoint::fan, 2).fanBase, 19);
     for (int i = 192; i <= 255; ++i) {
-        EXPECT_EQ(run.at("fan").palette[i], (platform::Rgb6{std::uint8_t(i - 192), 0, 0}));
+        EXPECT_EQ(run.at(Checkpoint::fan).palette[i],
+                  (platform::Rgb6{std::uint8_t(i - 192), 0, 0}));
     }
 }
 
 TEST(Show, TheWipeLeavesTheWholeScreenBlack) {
-    EXPECT_EQ(count(plainRun().at("wipe").pixels, 0), 64000);
+    EXPECT_EQ(count(plainRun().at(Checkpoint::wipe).pixels, 0), 64000);
 }
 
 TEST(Show, EachMirrorPictureIsSymmetricInTheDefaultPalette) {
     const ShowRun& run = plainRun();
-    for (const char* name : {"mirror1", "mirror2", "mirror3"}) {
-        const Checkpoint& picture = run.at(name);
+    for (const Checkpoint checkpoint :
+         {Checkpoint::mirror1, Checkpoint::mirror2, Checkpoint::mirror3}) {
+        const std::string_view name = checkpointName(checkpoint);
+        const Moment& picture = run.at(checkpoint);
         int drawn = 0;
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 160; ++x) {
@@ -184,11 +194,11 @@ TEST(Show, EachMirrorPictureIsSymmetricInTheDefaultPalette) {
         EXPECT_EQ(picture.palette[32], (platform::Rgb6{0, 0, 63})) << name;
     }
     // Each picture draws 50 x 5 + 25 x 4 random values: the pictures differ.
-    EXPECT_NE(run.at("mirror1").pixels, run.at("mirror2").pixels);
+    EXPECT_NE(run.at(Checkpoint::mirror1).pixels, run.at(Checkpoint::mirror2).pixels);
 }
 
 TEST(Show, TheMoonLeavesTheCrescentAndTheDimDisc) {
-    const Checkpoint& moon = plainRun().at("moon");
+    const Moment& moon = plainRun().at(Checkpoint::moon);
     EXPECT_EQ(count(moon.pixels, 63), 1427);
     EXPECT_EQ(count(moon.pixels, 9), 2640);
     EXPECT_EQ(count(moon.pixels, 0), 64000 - 1427 - 2640);
@@ -199,8 +209,8 @@ TEST(Show, TheMoonLeavesTheCrescentAndTheDimDisc) {
 
 TEST(Show, TheNightSkyDrawsOnlyInItsCyanRampAndTheSmoothingStaysInItsWindow) {
     const ShowRun& run = plainRun();
-    const Checkpoint& moon = run.at("moon");
-    const Checkpoint& sky = run.at("sky");
+    const Moment& moon = run.at(Checkpoint::moon);
+    const Moment& sky = run.at(Checkpoint::sky);
     int stars = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
@@ -254,7 +264,7 @@ TEST(Show, EscapeEndsWithTheCreditLineAndNothingAfterIt) {
     ShowRun run;
     run.keysAtPoll[5] = {escapeKey};
     run.run();
-    EXPECT_EQ(run.names(), std::vector<std::string>{});
+    EXPECT_EQ(run.names(), std::vector<Checkpoint>{});
     EXPECT_EQ(run.headless.textScreen(), std::string(creditLine) + "\r\n");
     EXPECT_EQ(run.headless.output(), "");
     EXPECT_FALSE(run.headless.graphicsOpen());
@@ -263,9 +273,9 @@ TEST(Show, EscapeEndsWithTheCreditLineAndNothingAfterIt) {
 
 TEST(Show, EscapeDuringASceneWithoutPollsActsAtTheNextPoll) {
     ShowRun run;
-    run.keysAtCheckpoint["backdrop"] = {escapeKey};
+    run.keysAtCheckpoint[Checkpoint::backdrop] = {escapeKey};
     run.run();
-    EXPECT_EQ(run.names(), (std::vector<std::string>{"bars", "backdrop"}));
+    EXPECT_EQ(run.names(), (std::vector<Checkpoint>{Checkpoint::bars, Checkpoint::backdrop}));
     EXPECT_EQ(run.headless.textScreen(), std::string(creditLine) + "\r\n");
 }
 
@@ -274,30 +284,33 @@ TEST(Show, AKeySkipsEachPollingSceneToItsTarget) {
         const char* what;
         std::int64_t poll;
         KeyEntry key;
-        std::vector<std::string> names;
+        std::vector<Checkpoint> names;
     };
     const std::int64_t firstCopy = barPolls + fanPolls + 1;
     const std::int64_t firstChirpPoll = firstCopy + 3 * copyPolls;
     const std::vector<Case> cases{
-        {"bars", 10, letterA, fullRepetition},
-        {"fan", barPolls + 500, letterA, fullRepetition},
+        {"in the bars", 10, letterA, fullRepetition},
+        {"in the fan", barPolls + 500, letterA, fullRepetition},
         {"extended key in the fan", barPolls + 500, KeyEntry{0, 0x3B}, fullRepetition},
         {"first copy",
          firstCopy + 5,
          letterA,
-         {"bars", "backdrop", "fan", "wipe", "moon", "sky", "chirps"}},
+         {Checkpoint::bars, Checkpoint::backdrop, Checkpoint::fan, Checkpoint::wipe,
+          Checkpoint::moon, Checkpoint::sky, Checkpoint::chirps}},
         {"third copy",
          firstCopy + 2 * copyPolls + 5,
          letterA,
-         {"bars", "backdrop", "fan", "wipe", "mirror1", "mirror2", "moon", "sky", "chirps"}},
-        {"chirps", firstChirpPoll + 3, letterA, fullRepetition},
+         {Checkpoint::bars, Checkpoint::backdrop, Checkpoint::fan, Checkpoint::wipe,
+          Checkpoint::mirror1, Checkpoint::mirror2, Checkpoint::moon, Checkpoint::sky,
+          Checkpoint::chirps}},
+        {"in the chirps", firstChirpPoll + 3, letterA, fullRepetition},
     };
     for (const Case& c : cases) {
         ShowRun run;
         run.keysAtPoll[c.poll] = {c.key};
         run.run();
         EXPECT_EQ(run.names(), c.names) << c.what;
-        EXPECT_EQ(run.at("bars").polls, std::min(c.poll, barPolls)) << c.what;
+        EXPECT_EQ(run.at(Checkpoint::bars).polls, std::min(c.poll, barPolls)) << c.what;
     }
 }
 
@@ -307,23 +320,23 @@ TEST(Show, ASkipCutsTheSceneShortAndKeepsItsState) {
     run.keysAtPoll[10 + 500] = {letterA};
     run.run();
     // The bars stop after nine rows and the backdrop is painted over them at once.
-    const Checkpoint& bars = run.at("bars");
+    const Moment& bars = run.at(Checkpoint::bars);
     EXPECT_EQ(bars.polls, 10);
     EXPECT_EQ(bars.pixels[8 * 8 * 320], 9);
     EXPECT_EQ(bars.pixels[9 * 8 * 320], 0);
-    EXPECT_LT(run.at("backdrop").seconds - bars.seconds, 0.5);
+    EXPECT_LT(run.at(Checkpoint::backdrop).seconds - bars.seconds, 0.5);
     // The fan ends at its 500th poll, before that pass's wrap test: the first sweep has 100
     // lines and every later one 101, so sweeps were begun at lines 101, 202, 303 and 404.
-    EXPECT_EQ(run.at("fan").fanBase, 4);
+    EXPECT_EQ(run.at(Checkpoint::fan).fanBase, 4);
 }
 
 TEST(Show, TwoKeysTypedTogetherSkipTwice) {
     ShowRun run;
     run.keysAtPoll[1] = {letterA, letterA};
     run.run();
-    EXPECT_EQ(run.at("bars").polls, 1);
-    EXPECT_EQ(run.at("fan").polls, 2);
-    EXPECT_EQ(run.at("fan").fanBase, 0);
+    EXPECT_EQ(run.at(Checkpoint::bars).polls, 1);
+    EXPECT_EQ(run.at(Checkpoint::fan).polls, 2);
+    EXPECT_EQ(run.at(Checkpoint::fan).fanBase, 0);
 }
 
 TEST(Show, AKeyDuringTheChirpsRestartsTheShowCarryingItsState) {
@@ -331,17 +344,18 @@ TEST(Show, AKeyDuringTheChirpsRestartsTheShowCarryingItsState) {
     ShowRun run(2);
     run.keysAtPoll[firstChirpPoll + 2] = {letterA};
     run.run();
-    std::vector<std::string> expected = fullRepetition;
+    std::vector<Checkpoint> expected = fullRepetition;
     expected.insert(expected.end(), fullRepetition.begin(), fullRepetition.end());
     EXPECT_EQ(run.names(), expected);
     // The second repetition's fan starts from where the first left it.
-    EXPECT_EQ(run.at("fan", 2).fanBase, 19);
+    EXPECT_EQ(run.at(Checkpoint::fan, 2).fanBase, 19);
     // The first pass's random rest was drawn once (after its group's two passes); the skip in
     // the next group's first pass left its random rest undrawn. The second repetition then
     // carries the sequence on from there, drawing the same counts as the plain run did.
     const ShowRun& plain = plainRun();
-    EXPECT_NE(run.at("chirps", 1).randomState, plain.at("chirps", 1).randomState);
-    EXPECT_EQ(run.at("sky", 1).randomState, plain.at("sky", 1).randomState);
+    EXPECT_NE(run.at(Checkpoint::chirps, 1).randomState,
+              plain.at(Checkpoint::chirps, 1).randomState);
+    EXPECT_EQ(run.at(Checkpoint::sky, 1).randomState, plain.at(Checkpoint::sky, 1).randomState);
 }
 
 TEST(Show, RedirectedOutputReceivesTheTextAsBytes) {
@@ -360,7 +374,8 @@ TEST(Show, RedirectedInputIsReadAByteAPollAndItsEndEndsTheProgram) {
     run.run();
     // The first poll reads "x" and skips the bars, the fan's first poll reads "y" and skips
     // the fan; the input ends at the first copy's poll, which ends the program at once.
-    EXPECT_EQ(run.names(), (std::vector<std::string>{"bars", "backdrop", "fan", "wipe"}));
+    EXPECT_EQ(run.names(), (std::vector<Checkpoint>{Checkpoint::bars, Checkpoint::backdrop,
+                                                    Checkpoint::fan, Checkpoint::wipe}));
     EXPECT_EQ(run.headless.textScreen(), "");
     EXPECT_EQ(run.exitStatus, 0);
 }
@@ -387,9 +402,9 @@ TEST(Show, TheWaitMessageStaysUpWhileTheRampsLoad) {
 
 TEST(Show, ThePaceOfTheFirstRepetitionIsWatchable) {
     const ShowRun& run = plainRun();
-    auto seconds = [&](const char* name) { return run.at(name).seconds; };
-    const double bars = seconds("bars");
-    const double backdrop = seconds("backdrop");
+    auto seconds = [&](Checkpoint checkpoint) { return run.at(checkpoint).seconds; };
+    const double bars = seconds(Checkpoint::bars);
+    const double backdrop = seconds(Checkpoint::backdrop);
     // Before the bars come the wait message's palette ramps (0.3 to 1 s), then the bars
     // themselves (3 to 6 s); the delay after them is 2000 passes.
     EXPECT_GT(bars, 3.3);
@@ -398,27 +413,27 @@ TEST(Show, ThePaceOfTheFirstRepetitionIsWatchable) {
     EXPECT_GE(barsDelay, 0.3);
     EXPECT_LE(barsDelay, 1.0);
     EXPECT_LE(backdrop - bars - barsDelay, 0.5);
-    const double fan = seconds("fan") - backdrop;
+    const double fan = seconds(Checkpoint::fan) - backdrop;
     EXPECT_GE(fan, 8.0);
     EXPECT_LE(fan, 15.0);
-    const double wipe = seconds("wipe") - seconds("fan");
+    const double wipe = seconds(Checkpoint::wipe) - seconds(Checkpoint::fan);
     EXPECT_GE(wipe, 1.0);
     EXPECT_LE(wipe, 2.5);
     // A picture is its drawing, its copy and its delay; the checkpoints come before the delay.
     const double delay = 5000 * cost::delayPass / 1e9;
     EXPECT_GE(delay, 1.0);
     EXPECT_LE(delay, 2.5);
-    const double pictures[] = {seconds("mirror1") - seconds("wipe") + delay,
-                               seconds("mirror2") - seconds("mirror1"),
-                               seconds("mirror3") - seconds("mirror2")};
+    const double pictures[] = {seconds(Checkpoint::mirror1) - seconds(Checkpoint::wipe) + delay,
+                               seconds(Checkpoint::mirror2) - seconds(Checkpoint::mirror1),
+                               seconds(Checkpoint::mirror3) - seconds(Checkpoint::mirror2)};
     for (double picture : pictures) {
         EXPECT_GE(picture, 2.5);
         EXPECT_LE(picture, 6.0);
     }
-    const double sky = seconds("sky") - seconds("mirror3") - delay;
+    const double sky = seconds(Checkpoint::sky) - seconds(Checkpoint::mirror3) - delay;
     EXPECT_GE(sky, 1.0);
     EXPECT_LE(sky, 3.0);
-    const double chirps = seconds("chirps") - seconds("sky");
+    const double chirps = seconds(Checkpoint::chirps) - seconds(Checkpoint::sky);
     EXPECT_GE(chirps, 70.0);
     EXPECT_LE(chirps, 95.0);
 }

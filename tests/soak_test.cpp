@@ -250,32 +250,34 @@ public:
 private:
     void beforePoll(const Machine&, std::int64_t) override {}
 
-    void reached(const Machine& machine, std::string_view name) override {
+    void reached(const Machine& machine, Checkpoint checkpoint) override {
+        using enum Checkpoint;
         if (!counted.on) {
             counted.expectedSize = spanQueueCapacity * sizeof(FillSpan);
             counted.on = true;
         }
         Repetition& now = done[static_cast<std::size_t>(ended)];
         const std::uint32_t state = machine.random.value;
-        if (name == "fan") {
+        if (checkpoint == fan) {
             now.fanBase = machine.show.fanBase;
-        } else if (name == "wipe") {
+        } else if (checkpoint == wipe) {
             now.wipeDrewNothing = state == last_;
-        } else if (name.starts_with("mirror")) {
-            now.pictureDrew350[static_cast<std::size_t>(name.back() - '1')] =
-                state == advance(last_, 350);
+        } else if (checkpoint >= mirror1 && checkpoint <= mirror3) {
+            const auto picture =
+                static_cast<std::size_t>(checkpoint) - static_cast<std::size_t>(mirror1);
+            now.pictureDrew350[picture] = state == advance(last_, 350);
             now.drawn += 350;
-        } else if (name == "moon") {
+        } else if (checkpoint == moon) {
             now.moonDrewNothing = state == last_;
             moon_ = machine.screen.pixels;
-        } else if (name == "sky") {
+        } else if (checkpoint == sky) {
             now.skyDraws = drawsBetween(last_, state);
             ruledSky_ = moon_;
             now.skyRuleDraws = drawSkyByItsRules(ruledSky_, last_);
             now.skyFromItsRules = differenceOf(ruledSky_, machine.screen.pixels);
             now.skyStars = starsOutsideTheWindow(moon_, machine.screen.pixels);
             now.drawn += now.skyDraws;
-        } else if (name == "chirps") {
+        } else if (checkpoint == chirps) {
             now.chirpsDrew20 = state == advance(last_, 20);
             now.drawn += 20;
             now.endState = state;
@@ -286,10 +288,7 @@ private:
                 endProgram();
             }
         }
-        if (name == "wipe" || name.starts_with("mirror") || name == "moon" || name == "sky" ||
-            name == "chirps") {
-            last_ = state;
-        }
+        if (checkpoint >= wipe) last_ = state;
     }
 
     headless::HeadlessPlatform headless_;

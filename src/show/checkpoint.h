@@ -8,7 +8,7 @@ namespace crescent {
 
 // Tells an observer, if any, that a named moment of the show has been reached.
 inline void reachCheckpoint(Machine& machine, Checkpoint checkpoint) {
-    if (machine.observer != nullptr) machine.observer->reached(machine, checkpointName(checkpoint));
+    if (machine.observer != nullptr) machine.observer->reached(machine, checkpoint);
 }
 
 }  // namespace crescent

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "show/scenes.h"
@@ -37,7 +38,7 @@ enum class Checkpoint : std::uint8_t {
 
 struct CheckpointRow {
     Checkpoint checkpoint;
-    std::string_view name;  // what an observer is told
+    std::string_view name;  // what the capture's files, options and progress call it
 };
 
 inline constexpr std::array<CheckpointRow, 10> checkpointRows{{
@@ -66,8 +67,20 @@ constexpr std::string_view checkpointName(Checkpoint checkpoint) {
     return checkpointRows[static_cast<std::size_t>(checkpoint)].name;
 }
 
+// The checkpoint of that name, for what reads names (the capture's options).
+constexpr std::optional<Checkpoint> checkpointNamed(std::string_view name) {
+    for (const CheckpointRow& row : checkpointRows) {
+        if (row.name == name) return row.checkpoint;
+    }
+    return std::nullopt;
+}
+
+// The last checkpoint of a repetition: where each one ends, whether its chirps ran out or a
+// key cut them short.
+inline constexpr Checkpoint lastCheckpoint = checkpointRows.back().checkpoint;
+
 struct Scene {
-    std::string_view name;
+    std::string_view name;  // what the capture's usage calls it
     void (*run)(Machine& machine);
     CodeUnit unit;
     // The scene's moments, in order: from `firstCheckpoint` to `lastCheckpoint`.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "show/scene_table.h"
+
 namespace crescent {
 
 struct Machine;
@@ -14,9 +16,9 @@ public:
     // Just before key poll number `poll` (1-based, counted over the whole run). An observer
     // may put keys into the platform's queue here.
     virtual void beforePoll(const Machine& machine, std::int64_t poll) = 0;
-    // A named moment of the show has been reached: one of the names of scene_table.h's
-    // `checkpointRows`. An observer may end the program here with `endProgram()`.
-    virtual void reached(const Machine& machine, std::string_view checkpoint) = 0;
+    // A named moment of the show has been reached (scene_table.h). An observer may end the
+    // program here with `endProgram()`.
+    virtual void reached(const Machine& machine, Checkpoint checkpoint) = 0;
     // The show ended with a run-time failure, whose one-line report is `report`.
     virtual void failed(std::string_view report) { (void)report; }
 };

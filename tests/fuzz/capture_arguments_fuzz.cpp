@@ -11,7 +11,6 @@
 
 #include "capture/capture_error.h"
 #include "capture/capture_options.h"
-#include "capture/checkpoint_names.h"
 #include "capture/video_format.h"
 #include "fuzz_check.h"
 
@@ -34,7 +33,8 @@ void checkOptions(const capture::CaptureOptions& options) {
         if (!mark) continue;
         check(mark->repetition >= 1 && mark->repetition <= options.repetitions,
               "a scene within the run's repetitions");
-        check(mark->scene < capture::checkpointNames().size(), "a scene the show has");
+        check(static_cast<std::size_t>(mark->checkpoint) < checkpointRows.size(),
+              "a scene the show has");
     }
     if (options.from && options.until) {
         check(!(*options.until < *options.from), "a clip that ends no earlier than it starts");

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "capture/capture_error.h"
-#include "capture/checkpoint_names.h"
 #include "capture/video_format.h"
 
 namespace crescent::capture {
@@ -64,12 +63,29 @@ private:
 // "bars, backdrop, ... or chirps".
 std::string sceneList() {
     std::string list;
-    const auto names = checkpointNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-        list += names[i];
+    for (const CheckpointRow& row : checkpointRows) {
+        if (!list.empty()) list += row.checkpoint == lastCheckpoint ? " or " : ", ";
+        list += row.name;
     }
     return list;
+}
+
+// "                       opening      bars, backdrop": each scene of the show, by the
+// checkpoints in it.
+std::string sceneLines() {
+    std::string lines;
+    for (const Scene& scene : scenes) {
+        std::string line = "                       ";
+        line += scene.name;
+        line.resize(40, ' ');
+        const auto first = static_cast<std::size_t>(scene.firstCheckpoint);
+        for (auto at = first; at <= static_cast<std::size_t>(scene.lastCheckpoint); ++at) {
+            if (at > first) line += ", ";
+            line += checkpointRows[at].name;
+        }
+        lines += line + "\n";
+    }
+    return lines;
 }
 
 // SCENE is a checkpoint's name, or R:NAME for repetition R of it.
@@ -86,12 +102,11 @@ SceneMark sceneMark(std::string_view option, std::string_view text) {
         mark.repetition = static_cast<int>(*repetition);
         name = text.substr(colon + 1);
     }
-    const auto names = checkpointNames();
-    const auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end()) {
+    const std::optional<Checkpoint> checkpoint = checkpointNamed(name);
+    if (!checkpoint) {
         fail(argument, "SCENE must be " + sceneList() + ", or R:SCENE for repetition R");
     }
-    mark.scene = static_cast<std::size_t>(found - names.begin());
+    mark.checkpoint = *checkpoint;
     return mark;
 }
 
@@ -161,7 +176,7 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
          {std::pair{"--from", options.from}, {"--until", options.until}}) {
         if (mark && mark->repetition > options.repetitions) {
             fail(std::string(option) + " " + std::to_string(mark->repetition) + ":" +
-                     std::string(checkpointNames()[mark->scene]),
+                     std::string(checkpointName(mark->checkpoint)),
                  "the run has " + std::to_string(options.repetitions) + " repetition" +
                      (options.repetitions == 1 ? "" : "s"));
         }
@@ -206,10 +221,9 @@ std::string_view usage() {
                "  --from SCENE       the video and sound.wav start where SCENE starts, "
                "timed as in the\n"
                "                     whole run; SCENE is a checkpoint's name, or R:SCENE for "
-               "repetition R:\n"
-               "                     " +
-               sceneList() +
-               "\n"
+               "repetition R;\n"
+               "                     the scenes and their checkpoints are:\n" +
+               sceneLines() +
                "  --until SCENE      the run, the video and sound.wav end where SCENE ends\n"
                "  --help             print this and end; --version prints the version\n"
                "Exit status: 0 written, 1 the run failed or an output could not be written "

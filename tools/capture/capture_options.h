@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "show/scene_table.h"
 
 namespace crescent::capture {
 
@@ -21,10 +22,10 @@ inline constexpr int maxRepetitions = 100;
 // anything else being checked.
 enum class CaptureRequest { run, help, version };
 
-// A scene of the show: a checkpoint's name (an index into checkpointNames()) in a repetition.
+// A scene of the show: the checkpoint that ends it, in a repetition.
 struct SceneMark {
     int repetition = 1;
-    std::size_t scene = 0;
+    Checkpoint checkpoint = Checkpoint::bars;
     // clang-tidy 14 takes the defaulted comparison's 0 for a null pointer.
     auto operator<=>(const SceneMark&) const = default;  // NOLINT(modernize-use-nullptr)
 };

@@ -43,11 +43,11 @@ public:
         ScriptedRun::beforePoll(machine, poll);
     }
 
-    void reached(const Machine& machine, std::string_view name) override {
-        guarded([&] { writeCheckpoint(machine, name); });
-        if (moment) moment(name);
+    void reached(const Machine& machine, Checkpoint checkpoint) override {
+        guarded([&] { writeCheckpoint(machine, checkpointName(checkpoint)); });
+        if (moment) moment(checkpoint);
         stopOnFailure();
-        afterCheckpoint(name);
+        afterCheckpoint(checkpoint);
     }
 
     // A capture of a show that failed is not a capture of the show: the run reports it.
@@ -84,7 +84,7 @@ public:
     int checkpointsWritten() const { return checkpointsWritten_; }
 
     // Told of every checkpoint the show reaches.
-    std::function<void(std::string_view)> moment;
+    std::function<void(Checkpoint)> moment;
 
 private:
     void writeCheckpoint(const Machine& machine, std::string_view name) {
@@ -133,7 +133,7 @@ CaptureSummary runCapture(const CaptureOptions& options, std::ostream* progress,
         headless.afterAdvance = [&](const platform::TimerTime& time) {
             observer.guarded([&] { video->advance(time); });
         };
-        observer.moment = [&](std::string_view name) { video->reached(name); };
+        observer.moment = [&](Checkpoint checkpoint) { video->reached(checkpoint); };
     }
     startProgram(headless.platform(), &observer, &observer);
     headless.afterAdvance = nullptr;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "capture/capture_error.h"
-#include "capture/checkpoint_names.h"
 #include "capture/run_sound.h"
 #include "capture/scripted_run.h"
 #include "capture/video_format.h"
@@ -18,8 +17,7 @@ namespace {
 using platform::timerUnitsPerSecond;
 
 struct Moment {
-    int repetition;
-    std::string_view name;
+    SceneMark mark;
     std::int64_t units;
 };
 
@@ -28,9 +26,9 @@ class MomentRecorder final : public ScriptedRun {
 public:
     using ScriptedRun::ScriptedRun;
 
-    void reached(const Machine&, std::string_view name) override {
-        moments.push_back({repetition(), name, headless_.time().units()});
-        afterCheckpoint(name);
+    void reached(const Machine&, Checkpoint checkpoint) override {
+        moments.push_back({{repetition(), checkpoint}, headless_.time().units()});
+        afterCheckpoint(checkpoint);
     }
 
     std::vector<Moment> moments;
@@ -39,10 +37,7 @@ public:
 // The first moment of the mark's checkpoint, as an index into `moments`.
 std::optional<std::size_t> find(const std::vector<Moment>& moments, const SceneMark& mark) {
     for (std::size_t i = 0; i < moments.size(); ++i) {
-        if (moments[i].repetition == mark.repetition &&
-            moments[i].name == checkpointNames()[mark.scene]) {
-            return i;
-        }
+        if (moments[i].mark == mark) return i;
     }
     return std::nullopt;
 }
@@ -65,7 +60,7 @@ std::int64_t momentOfFrame(std::int64_t frame) {
 }  // namespace
 
 std::string sceneText(const SceneMark& mark) {
-    const std::string name(checkpointNames()[mark.scene]);
+    const std::string name(checkpointName(mark.checkpoint));
     return mark.repetition == 1 ? name : std::to_string(mark.repetition) + ":" + name;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "capture/capture_error.h"
-#include "capture/checkpoint_names.h"
+#include "show/scene_table.h"
 
 namespace crescent::capture {
 
@@ -73,9 +73,9 @@ bool within(const fs::path& path, const fs::path& folder) {
 void checkOutputNames(const CaptureOptions& options, const std::string& argument) {
     std::vector<std::string> names{"checkpoints.tsv", "tones.tsv", "sound.wav"};
     for (int repetition = 1; repetition <= options.repetitions; ++repetition) {
-        for (const std::string_view checkpoint : checkpointNames()) {
+        for (const CheckpointRow& checkpoint : checkpointRows) {
             const std::string name =
-                "r" + std::to_string(repetition) + "-" + std::string(checkpoint);
+                "r" + std::to_string(repetition) + "-" + std::string(checkpoint.name);
             names.insert(names.end(), {name + ".raw", name + ".png"});
         }
     }

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "capture/video_format.h"
-#include "show/scene_table.h"
 
 namespace crescent::capture {
 
@@ -59,27 +58,30 @@ std::string progressSummary(const ProgressFigures& figures, const std::filesyste
     return "video: " + std::to_string(figures.frames) + text + file.string() + speed;
 }
 
-void RunLengthEstimate::reached(std::string_view moment, double seconds) {
-    if (moment == checkpointName(Checkpoint::sky)) chirpsStart_ = seconds;
-    if (moment == checkpointName(Checkpoint::chirps)) {
+void RunLengthEstimate::reached(Checkpoint checkpoint, double seconds) {
+    latestSeconds_ = seconds;
+    if (checkpoint == lastCheckpoint) {
         ++repetitionsEnded_;
-        repetitionStart_ = seconds;
-        chirpsStart_.reset();
+        latest_.reset();
+    } else {
+        latest_ = checkpoint;
     }
 }
 
 double RunLengthEstimate::expectedSeconds(double seconds) const {
-    const double intoRepetition = seconds - repetitionStart_;
-    const double repetitionLeft = chirpsStart_
-                                      ? std::max(0.0, chirpsSeconds - (seconds - *chirpsStart_))
-                                      : std::max(repetitionSeconds - intoRepetition, chirpsSeconds);
+    const double repetition = timetable_.repetitionSeconds();
+    const double fromLatest = repetition - (latest_ ? timetable_.at(*latest_) : 0.0);
+    const double repetitionLeft = std::max(0.0, fromLatest - (seconds - latestSeconds_));
     const int laterRepetitions = std::max(0, repetitions_ - repetitionsEnded_ - 1);
-    return seconds + repetitionLeft + laterRepetitions * repetitionSeconds;
+    return seconds + repetitionLeft + laterRepetitions * repetition;
 }
 
 ProgressReport::ProgressReport(std::ostream& stream, ProgressStyle style, int repetitions,
                                std::filesystem::path file)
-    : stream_(stream), style_(style), file_(std::move(file)), estimate_(repetitions) {}
+    : stream_(stream),
+      style_(style),
+      file_(std::move(file)),
+      estimate_(showTimetable(), repetitions) {}
 
 ProgressReport::~ProgressReport() {
     if (barOpen_) stream_ << '\n' << std::flush;

@@ -8,7 +8,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
+
+#include "capture/show_timetable.h"
 
 namespace crescent::capture {
 
@@ -27,30 +28,33 @@ std::string progressBar(const ProgressFigures& figures);
 // "video: 5989 frames (85.6 s of show) in show.mp4, written at 3.1x real time in 27.4 s"
 std::string progressSummary(const ProgressFigures& figures, const std::filesystem::path& file);
 
-// How long the run will last, in seconds of show, from the moments it has reached. The show's
-// timetable is nearly fixed: a repetition without keys lasts about 106.5 s, and its chirps,
-// from the night sky on, about 80.5 s (their rests are random); keys can only shorten it.
+// How long the run will last, in seconds of show, from the moments it has reached and the
+// show's timetable, which is nearly fixed (only the chirps' rests are random): from each
+// checkpoint the rest of its repetition takes what the timetable says, and keys can only
+// shorten that.
 class RunLengthEstimate {
 public:
-    static constexpr double repetitionSeconds = 106.5;
-    static constexpr double chirpsSeconds = 80.5;
+    RunLengthEstimate(const ShowTimetable& timetable, int repetitions)
+        : timetable_(timetable), repetitions_(repetitions) {}
 
-    explicit RunLengthEstimate(int repetitions) : repetitions_(repetitions) {}
-
-    // The show has reached checkpoint `moment` at `seconds` of show.
-    void reached(std::string_view moment, double seconds);
+    // The show has reached `checkpoint` at `seconds` of show.
+    void reached(Checkpoint checkpoint, double seconds);
     // The whole run's expected length, seen at `seconds` of show.
     double expectedSeconds(double seconds) const;
 
 private:
+    ShowTimetable timetable_;
     int repetitions_;
     int repetitionsEnded_ = 0;
-    double repetitionStart_ = 0;
-    std::optional<double> chirpsStart_;
+    // The latest checkpoint of the repetition under way, and when it was reached; none at the
+    // repetition's start.
+    std::optional<Checkpoint> latest_;
+    double latestSeconds_ = 0;
 };
 
 class ProgressReport {
 public:
+    // The estimate of the run's length reads the show's timetable (showTimetable()).
     ProgressReport(std::ostream& stream, ProgressStyle style, int repetitions,
                    std::filesystem::path file);
     // Ends a bar that is still open, so that what follows starts on a line of its own.
@@ -58,7 +62,7 @@ public:
     ProgressReport(const ProgressReport&) = delete;
     ProgressReport& operator=(const ProgressReport&) = delete;
 
-    void reached(std::string_view moment, double seconds) { estimate_.reached(moment, seconds); }
+    void reached(Checkpoint checkpoint, double seconds) { estimate_.reached(checkpoint, seconds); }
     // Redraws the bar, at most a few times a second; `seconds` is how far the show has got.
     void update(std::int64_t framesWritten, double seconds);
     // The video is complete: the final bar or the summary line.

@@ -1,6 +1,5 @@
 #include "capture/scripted_run.h"
 
-#include "capture/checkpoint_names.h"
 #include "failure/run_failure.h"
 
 namespace crescent::capture {
@@ -12,14 +11,9 @@ void ScriptedRun::beforePoll(const Machine&, std::int64_t poll) {
     }
 }
 
-void ScriptedRun::afterCheckpoint(std::string_view name) {
-    if (options_.until && options_.until->repetition == repetition() &&
-        checkpointNames()[options_.until->scene] == name) {
-        endProgram();
-    }
-    // A repetition ends with its chirps, whether they ran out or a key cut them short.
-    const bool repetitionEnded = name == checkpointName(Checkpoint::chirps);
-    if (repetitionEnded && ++repetitionsEnded_ == options_.repetitions) endProgram();
+void ScriptedRun::afterCheckpoint(Checkpoint checkpoint) {
+    if (options_.until && *options_.until == SceneMark{repetition(), checkpoint}) endProgram();
+    if (checkpoint == lastCheckpoint && ++repetitionsEnded_ == options_.repetitions) endProgram();
 }
 
 }  // namespace crescent::capture

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "backends/headless/headless_platform.h"
 #include "capture/capture_options.h"
@@ -21,9 +20,9 @@ public:
 protected:
     // The repetition the show is in, from 1.
     int repetition() const { return repetitionsEnded_ + 1; }
-    // Ends the program after checkpoint `name` when it ends the last repetition or is the
-    // clip's last scene; call once per checkpoint, after what else it does.
-    void afterCheckpoint(std::string_view name);
+    // Ends the program after `checkpoint` when it ends the last repetition or the clip's
+    // last scene; call once per checkpoint, after what else it does.
+    void afterCheckpoint(Checkpoint checkpoint);
 
     const CaptureOptions& options_;
     headless::HeadlessPlatform& headless_;

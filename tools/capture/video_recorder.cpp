@@ -62,8 +62,8 @@ void VideoRecorder::advance(const platform::TimerTime& time) {
     previousUnits_ = time.units();
 }
 
-void VideoRecorder::reached(std::string_view moment) {
-    if (progress_) progress_->reached(moment, headless_.time().seconds());
+void VideoRecorder::reached(Checkpoint checkpoint) {
+    if (progress_) progress_->reached(checkpoint, headless_.time().seconds());
 }
 
 void VideoRecorder::finish(std::int64_t endUnits) {

@@ -41,8 +41,8 @@ public:
     // The clock has advanced to `time`: hands over every frame whose moment it has reached,
     // all showing what the display shows now, and the sound that is final by now.
     void advance(const platform::TimerTime& time);
-    // The show has reached checkpoint `moment`, which tells how far the run has got.
-    void reached(std::string_view moment);
+    // The show has reached `checkpoint`, which tells how far the run has got.
+    void reached(Checkpoint checkpoint);
     // The run ended at timer time `endUnits`: the sound up to it, then the file completed
     // (still under its temporary name), and the progress ended.
     void finish(std::int64_t endUnits);

@@ -187,8 +187,7 @@ TEST(MoonIcon, TheTablesSourceGivesTheCutoutBack) {
         pictureWith({{100, 40}, {102, 40}, {101, 41}}, crescentColour), sky.pixels, sky.palette);
     const std::string source = moonTableSource(cutout);
     // The box as it is defined, and the entries as the compiler would read them.
-    EXPECT_NE(source.find("const MoonTable builtMoonTable{100, 40, 3, 2, pixels};"),
-              std::string::npos)
+    EXPECT_NE(source.find("constexpr int moonBox[] = {100, 40, 3, 2};"), std::string::npos)
         << source;
     std::vector<std::uint32_t> entries;
     const std::regex entry("0x([0-9a-f]{8}),");

@@ -1,7 +1,8 @@
 // crescent-icon: the program's icon drawn from the show's own night sky. Given the raw
 // pictures of the moon and sky checkpoints that crescent-capture writes, it writes the moon
 // alone as a SIZE x SIZE PNG with a transparent background, as a scalable SVG, or as the C++
-// source of a table of its pixels, which the desktop program carries for its window's icon.
+// source of a table of its pixels, which the tree keeps for the window's icon
+// (src/icon/show_moon.inc).
 // Used by the build; not installed.
 #include <charconv>
 #include <exception>

@@ -72,7 +72,7 @@ void setSingleIcon(const icon::MoonCutout& moon, SDL_Window* window) {
 }  // namespace
 
 void setWindowIcon(SDL_Window* window) {
-    const icon::MoonCutout moon = icon::moonFromTable(icon::builtMoonTable);
+    const icon::MoonCutout moon = icon::moonFromTable(icon::showMoonTable);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {

@@ -1,7 +1,7 @@
 // The crescent as a table in a program's own data, so that the program carries its icon
-// without running the show: crescent-icon writes the table's C++ source at build time, from
-// the same cut-out the installed icons are scaled from, and moonFromTable gives that cut-out
-// back.
+// without running the show: crescent-icon writes the table (show_moon.inc, checked in and
+// checked by a test against the show's night sky), from the same cut-out the installed icons
+// are scaled from, and moonFromTable gives that cut-out back.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +22,13 @@ struct MoonTable {
     std::span<const std::uint32_t> pixels;
 };
 
-// A C++ source that defines `builtMoonTable` as the table of `moon`.
+// The table of `moon` as show_moon.inc holds it: the C++ definitions of its box (`moonBox`:
+// left, top, columns, rows) and its pixels (`moonPixels`).
 std::string moonTableSource(const MoonCutout& moon);
 
 MoonCutout moonFromTable(const MoonTable& table);
 
-// The table of the show's own crescent, defined by the source the build writes
-// (crescent_built_moon).
-extern const MoonTable builtMoonTable;
+// The table of the show's own crescent (show_moon.inc).
+extern const MoonTable showMoonTable;
 
 }  // namespace crescent::icon

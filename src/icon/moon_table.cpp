@@ -13,12 +13,13 @@ constexpr int entriesPerLine = 8;
 
 std::string moonTableSource(const MoonCutout& moon) {
     std::string source =
-        "// The show's crescent moon, cut out of its night sky by crescent-icon at build "
-        "time.\n"
-        "#include \"icon/moon_table.h\"\n\n"
-        "namespace crescent::icon {\n\n"
-        "namespace {\n\n"
-        "constexpr std::uint32_t pixels[] = {";
+        "// The show's crescent moon, as crescent-icon cuts it out of the show's night sky\n"
+        "// (crescent-icon MOON.raw SKY.raw table OUT); a test checks that it still is.\n"
+        "constexpr int moonBox[] = {" +
+        std::to_string(moon.left) + ", " + std::to_string(moon.top) + ", " +
+        std::to_string(moon.columns) + ", " + std::to_string(moon.rows) +
+        "};\n"
+        "constexpr std::uint32_t moonPixels[] = {";
     char entry[16];
     for (std::size_t i = 0; i < moon.pixels.size(); ++i) {
         const std::optional<Rgb8>& colour = moon.pixels[i];
@@ -29,10 +30,7 @@ std::string moonTableSource(const MoonCutout& moon) {
         source += i % entriesPerLine == 0 ? "\n    " : " ";
         source += entry;
     }
-    return source + "\n};\n\n}  // namespace\n\nconst MoonTable builtMoonTable{" +
-           std::to_string(moon.left) + ", " + std::to_string(moon.top) + ", " +
-           std::to_string(moon.columns) + ", " + std::to_string(moon.rows) +
-           ", pixels};\n\n}  // namespace crescent::icon\n";
+    return source + "\n};\n";
 }
 
 MoonCutout moonFromTable(const MoonTable& table) {

@@ -24,8 +24,11 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "capture/capture_error.h"
 #include "capture/capture_run.h"
 #include "capture/clip.h"
+#include "capture/encoded_video.h"
+#include "capture/pending_file.h"
 #include "capture/picture_files.h"
 #include "capture/picture_scaling.h"
 #include "capture/progress_report.h"
@@ -222,35 +225,37 @@ const FormatRun& runIn(const std::string& extension) {
     return runs.emplace(extension, std::move(run)).first->second;
 }
 
-// The formats FFmpeg's libraries write, and what each file must hold by its format's facts.
+// The formats FFmpeg's libraries write, and what FFmpeg's demuxers must find in each file:
+// the show's picture scaled to 1600x1200 for the players' sake, or its 320x200 pixels kept,
+// each 5 wide to 6 tall; sound, or none.
 struct FormatCase {
     std::string extension;
     AVCodecID video;
     int width, height;
     AVRational pixelAspect;
     AVPixelFormat pixelFormat;
-    AVCodecID sound;
+    AVCodecID sound;  // AV_CODEC_ID_NONE: no sound stream
 };
 
-AVCodecID encoderCodec(const char* name) {
-    const AVCodec* encoder = avcodec_find_encoder_by_name(name);
-    return encoder == nullptr ? AV_CODEC_ID_NONE : encoder->id;
-}
+const std::vector<FormatCase> formats{
+    {".mp4", AV_CODEC_ID_H264, 1600, 1200, {1, 1}, AV_PIX_FMT_YUV420P, AV_CODEC_ID_AAC},
+    {".webm", AV_CODEC_ID_VP9, 1600, 1200, {1, 1}, AV_PIX_FMT_YUV420P, AV_CODEC_ID_OPUS},
+    {".mkv", AV_CODEC_ID_FFV1, 320, 200, {5, 6}, AV_PIX_FMT_BGR0, AV_CODEC_ID_FLAC},
+};
 
-const std::vector<FormatCase> formats = [] {
-    std::vector<FormatCase> cases;
+TEST(CaptureVideo, EveryFormatFfmpegWritesHasItsCaseAndTheOthersAreTheCapturesOwn) {
+    std::set<std::string> encoded;
     for (const VideoFormatFacts& facts : videoFormats()) {
-        if (facts.muxer == nullptr) continue;
-        cases.push_back({facts.extension,
-                         encoderCodec(facts.videoEncoder),
-                         facts.width,
-                         facts.height,
-                         {facts.pixelAspectWidth, facts.pixelAspectHeight},
-                         av_get_pix_fmt(facts.pixelFormat),
-                         encoderCodec(facts.soundEncoder)});
+        if (facts.muxer == nullptr) {
+            EXPECT_EQ(facts.format, VideoFormat::y4m) << facts.extension;
+        } else {
+            encoded.insert(facts.extension);
+        }
     }
-    return cases;
-}();
+    std::set<std::string> cases;
+    for (const FormatCase& format : formats) cases.insert(format.extension);
+    EXPECT_EQ(encoded, cases);
+}
 
 TEST(CaptureVideo, EveryFormatShowsTheScreenAtFourToThreeInWholePixels) {
     for (const VideoFormatFacts& facts : videoFormats()) {
@@ -261,8 +266,6 @@ TEST(CaptureVideo, EveryFormatShowsTheScreenAtFourToThreeInWholePixels) {
         EXPECT_EQ(facts.height % platform::screenHeight, 0);
         EXPECT_EQ(videoFormatFor(std::string("show") + facts.extension), facts.format);
     }
-    EXPECT_EQ(videoFormats().size(), 4u);
-    EXPECT_EQ(formats.size(), 3u);
 }
 
 // Where the sound first rises above a quiet level.
@@ -302,6 +305,10 @@ TEST(CaptureVideo, EachFormatHoldsTheRunAtSeventyFramesASecondWithItsSoundInStep
 
         // The sound lasts the run within 50 ms and starts its chirps where sound.wav does.
         EXPECT_EQ(facts.soundCodec, format.sound);
+        if (format.sound == AV_CODEC_ID_NONE) {
+            EXPECT_TRUE(facts.sound.empty());
+            continue;
+        }
         EXPECT_EQ(facts.sampleRate, 48000);
         EXPECT_EQ(facts.channels, 1);
         EXPECT_NEAR(static_cast<double>(facts.sound.size()) / 48000, seconds, 0.05);
@@ -401,6 +408,65 @@ TEST(CaptureVideo, TheCompressedLastFrameShowsEachPixelsColourAtItsCentre) {
         EXPECT_LE(lumaWorst, lumaTolerance);
         EXPECT_LE(colourWorst, colourTolerance);
     }
+}
+
+// ---- A format's row as the encoder reads it -------------------------------------------------
+
+TEST(CaptureVideo, AMuxerOrEncoderThisFfmpegLacksFailsWithItsNameAndLeavesNoFile) {
+    const VideoFormatFacts& mkv = factsOf(VideoFormat::mkv);
+    struct Case {
+        const char* what;
+        VideoFormatFacts facts;
+        std::string reason;
+    };
+    std::vector<Case> cases{{"muxer", mkv, "this FFmpeg has no no-such-muxer muxer"},
+                            {"video encoder", mkv, "this FFmpeg has no no-such-video encoder"},
+                            {"sound encoder", mkv, "this FFmpeg has no no-such-sound encoder"}};
+    cases[0].facts.muxer = "no-such-muxer";
+    cases[1].facts.videoEncoder = "no-such-video";
+    cases[2].facts.soundEncoder = "no-such-sound";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path place = freshFolder(std::string("lacking-") + c.what);
+        const fs::path video = place / "show.mkv";
+        {
+            PendingFiles outputs;
+            const OutputName name = outputs.add(video);
+            try {
+                EncodedVideoFile file(name, c.facts);
+                ADD_FAILURE() << "the file opened";
+            } catch (const CaptureError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "cannot write '" + video.string() + "': " + c.reason);
+            }
+        }
+        EXPECT_TRUE(fs::is_empty(place));
+    }
+}
+
+TEST(CaptureVideo, AFormatWithoutSoundWritesThePictureAlone) {
+    VideoFormatFacts silent = factsOf(VideoFormat::mkv);
+    silent.soundEncoder = nullptr;
+    const fs::path video = freshFolder("silent") / "show.mkv";
+    {
+        EncodedVideoFile file(video, silent);
+        Picture picture;
+        picture.palette[7] = {63, 0, 0};
+        picture.pixels.fill(7);
+        file.showPicture(picture);
+        file.writeFrames(3);
+        file.writeSamples(std::vector<std::int16_t>(4800, 1000));
+        file.finish();
+    }
+    const VideoFacts facts = readVideo(video);
+    EXPECT_EQ(facts.videoCodec, AV_CODEC_ID_FFV1);
+    EXPECT_EQ(facts.frames, 3);
+    EXPECT_EQ(facts.soundCodec, AV_CODEC_ID_NONE);
+    EXPECT_TRUE(facts.sound.empty());
+    // Red, whole: blue, green, red, unused.
+    ASSERT_EQ(facts.lastFrame.size(), 1u);
+    EXPECT_EQ(facts.lastFrame[0][0], 0);
+    EXPECT_EQ(facts.lastFrame[0][2], 255);
 }
 
 // ---- Scaling --------------------------------------------------------------------------------

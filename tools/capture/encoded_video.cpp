@@ -55,29 +55,57 @@ AVSampleFormat soundFormatFor(const AVCodec& encoder) {
     return AV_SAMPLE_FMT_NONE;
 }
 
+// FFmpeg's layout of the frames a conversion makes; none for the capture's own writer's.
+AVPixelFormat pixelFormatOf(PictureConversion conversion) {
+    switch (conversion) {
+        case PictureConversion::scaledStudioYuv420:
+            return AV_PIX_FMT_YUV420P;
+        case PictureConversion::screenBgr0:
+            return AV_PIX_FMT_BGR0;
+        case PictureConversion::screenStudioYuv444:
+            break;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
 }  // namespace
 
-EncodedVideoFile::EncodedVideoFile(const OutputName& name, VideoFormat format)
-    : shownName_(name.shown), facts_(factsOf(format)) {
+EncodedVideoFile::EncodedVideoFile(const OutputName& name, const VideoFormatFacts& facts)
+    : shownName_(name.shown), facts_(facts) {
     const std::filesystem::path& path = name.written;
     // The libraries' own chatter would break into the progress line; their errors still show.
     av_log_set_level(AV_LOG_ERROR);
-    check(avformat_alloc_output_context2(&file_, nullptr, facts_.muxer, path.c_str()),
-          "cannot prepare the file");
-    packet_ = av_packet_alloc();
-    picture_ = av_frame_alloc();
-    soundFrame_ = av_frame_alloc();
-    if (packet_ == nullptr || picture_ == nullptr || soundFrame_ == nullptr) {
-        fail("out of memory");
+    try {
+        if (facts_.muxer == nullptr || facts_.videoEncoder == nullptr) {
+            fail("the capture writes this format itself");
+        }
+        if (av_guess_format(facts_.muxer, nullptr, nullptr) == nullptr) {
+            fail(std::string("this FFmpeg has no ") + facts_.muxer + " muxer");
+        }
+        check(avformat_alloc_output_context2(&file_, nullptr, facts_.muxer, path.c_str()),
+              "cannot prepare the file");
+        packet_ = av_packet_alloc();
+        picture_ = av_frame_alloc();
+        soundFrame_ = av_frame_alloc();
+        if (packet_ == nullptr || picture_ == nullptr || soundFrame_ == nullptr) {
+            fail("out of memory");
+        }
+        openVideo();
+        if (facts_.soundEncoder != nullptr) openSound();
+        check(avio_open(&file_->pb, path.c_str(), AVIO_FLAG_WRITE), "cannot open");
+        OptionList muxerOptions(facts_.muxerOptions);
+        check(avformat_write_header(file_, muxerOptions.get()), "cannot start");
+    } catch (...) {
+        release();
+        throw;
     }
-    openVideo();
-    openSound();
-    check(avio_open(&file_->pb, path.c_str(), AVIO_FLAG_WRITE), "cannot open");
-    OptionList muxerOptions(facts_.muxerOptions);
-    check(avformat_write_header(file_, muxerOptions.get()), "cannot start");
 }
 
 EncodedVideoFile::~EncodedVideoFile() {
+    release();
+}
+
+void EncodedVideoFile::release() {
     avcodec_free_context(&video_.codec);
     avcodec_free_context(&sound_.codec);
     av_frame_free(&picture_);
@@ -86,6 +114,7 @@ EncodedVideoFile::~EncodedVideoFile() {
     if (file_ != nullptr) {
         avio_closep(&file_->pb);
         avformat_free_context(file_);
+        file_ = nullptr;
     }
 }
 
@@ -118,18 +147,19 @@ void EncodedVideoFile::openVideo() {
     codec.height = facts_.height;
     // Unscaled, a pixel is 5 wide to 6 tall, so players show the picture at 4:3.
     codec.sample_aspect_ratio = {facts_.pixelAspectWidth, facts_.pixelAspectHeight};
-    codec.pix_fmt = av_get_pix_fmt(facts_.pixelFormat);
+    codec.pix_fmt = pixelFormatOf(facts_.picture);
+    if (codec.pix_fmt == AV_PIX_FMT_NONE) fail("the capture writes this picture itself");
     codec.time_base = {1, videoFramesPerSecond};
     codec.framerate = {videoFramesPerSecond, 1};
     // The encoder's own threads, as many as help.
     codec.thread_count = static_cast<int>(std::min<unsigned>(
         facts_.encoderThreads, std::max(1u, std::thread::hardware_concurrency())));
     // The colours are the display's sRGB ones (BT.709's primaries, sRGB's transfer), carried
-    // as BT.601 studio-range YCbCr in the compressed formats (said outright, since players
-    // guess BT.709's matrix for a picture this large) and as full-range RGB in the lossless.
+    // as BT.601 studio-range YCbCr (said outright, since players guess BT.709's matrix for a
+    // picture this large) or as full-range RGB.
     codec.color_primaries = AVCOL_PRI_BT709;
     codec.color_trc = AVCOL_TRC_IEC61966_2_1;
-    if (scaled()) {
+    if (facts_.picture == PictureConversion::scaledStudioYuv420) {
         codec.colorspace = AVCOL_SPC_SMPTE170M;
         codec.color_range = AVCOL_RANGE_MPEG;
     } else {
@@ -178,18 +208,24 @@ void EncodedVideoFile::writeFrames(std::int64_t frames) {
 void EncodedVideoFile::showPicture(const Picture& picture) {
     // The encoder may still hold the last picture: then this gets a buffer of its own.
     check(av_frame_make_writable(picture_), "cannot make a picture");
-    if (scaled()) {
-        scaleToYuv420(picture, {picture_->data[0], picture_->linesize[0]},
-                      {picture_->data[1], picture_->linesize[1]},
-                      {picture_->data[2], picture_->linesize[2]});
-    } else {
-        // Blue, green, red and an unused byte in memory: the display's own widened colours.
-        platform::convertToArgb(picture.pixels, picture.palette, picture_->data[0],
-                                picture_->linesize[0]);
+    switch (facts_.picture) {
+        case PictureConversion::scaledStudioYuv420:
+            scaleToYuv420(picture, {picture_->data[0], picture_->linesize[0]},
+                          {picture_->data[1], picture_->linesize[1]},
+                          {picture_->data[2], picture_->linesize[2]});
+            break;
+        case PictureConversion::screenBgr0:
+            // Blue, green, red and an unused byte in memory: the display's own widened colours.
+            platform::convertToArgb(picture.pixels, picture.palette, picture_->data[0],
+                                    picture_->linesize[0]);
+            break;
+        case PictureConversion::screenStudioYuv444:
+            break;  // never opened: pixelFormatOf has none for it
     }
 }
 
 void EncodedVideoFile::writeSamples(std::span<const std::int16_t> samples) {
+    if (sound_.codec == nullptr) return;
     pendingSamples_.insert(pendingSamples_.end(), samples.begin(), samples.end());
     const auto frameSamples = static_cast<std::size_t>(soundFrameSamples_);
     std::size_t used = 0;
@@ -225,7 +261,7 @@ void EncodedVideoFile::finish() {
         pendingSamples_.clear();
     }
     encode(video_, nullptr);
-    encode(sound_, nullptr);
+    if (sound_.codec != nullptr) encode(sound_, nullptr);
     checkWritten(av_write_trailer(file_));
     checkWritten(avio_closep(&file_->pb));
 }

@@ -1,5 +1,5 @@
-// A compressed or lossless video file with its sound, written through FFmpeg's libraries in
-// the muxer and encoders its format's facts name.
+// A compressed or lossless video file, with its sound when its format has any, written
+// through FFmpeg's libraries in the muxer and encoders its format's facts name.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +24,10 @@ namespace crescent::capture {
 
 class EncodedVideoFile final : public VideoWriter {
 public:
-    // Opens `name.written` as a file of `format` (whatever its name) and that format's
-    // encoders. Failures are CaptureErrors naming `name.shown`, the name the user gave.
-    EncodedVideoFile(const OutputName& name, VideoFormat format);
+    // Opens `name.written` as a file of the format `facts` describe (whatever its name) and
+    // that format's encoders. Failures, a muxer or encoder this FFmpeg lacks among them, are
+    // CaptureErrors naming `name.shown`, the name the user gave; nothing is left open.
+    EncodedVideoFile(const OutputName& name, const VideoFormatFacts& facts);
     ~EncodedVideoFile() override;
 
     void showPicture(const Picture& picture) override;
@@ -47,7 +48,6 @@ private:
                     const std::string& what);
     void openVideo();
     void openSound();
-    bool scaled() const { return scalesPixels(facts_.format); }
     void encodeSoundFrame(std::span<const std::int16_t> samples);
     // Sends one frame (null: the end) and writes every packet the encoder has ready.
     void encode(Stream& stream, const AVFrame* frame);
@@ -56,12 +56,14 @@ private:
     // first write the disk refuses ends the run, in every format.
     void checkWritten(int result);
     [[noreturn]] void fail(const std::string& reason);
+    // Frees whatever the libraries hold.
+    void release();
 
     std::filesystem::path shownName_;
     const VideoFormatFacts& facts_;
     AVFormatContext* file_ = nullptr;
     Stream video_;
-    Stream sound_;
+    Stream sound_;  // no codec for a format without sound
     AVFrame* picture_ = nullptr;
     AVFrame* soundFrame_ = nullptr;
     AVPacket* packet_ = nullptr;

@@ -39,7 +39,7 @@ constexpr std::array<EncoderOption, 4> mkvVideo{
 
 constexpr std::array<VideoFormatFacts, 4> formats{{
     {VideoFormat::mp4, ".mp4", "H.264 and AAC", scaledWidth, scaledHeight, 1, 1, "mp4", "libx264",
-     "yuv420p", mp4Video, 6, "aac", 128000, mp4Muxer},
+     PictureConversion::scaledStudioYuv420, mp4Video, 6, "aac", 128000, mp4Muxer},
     {VideoFormat::webm,
      ".webm",
      "VP9 and Opus",
@@ -49,7 +49,7 @@ constexpr std::array<VideoFormatFacts, 4> formats{{
      1,
      "webm",
      "libvpx-vp9",
-     "yuv420p",
+     PictureConversion::scaledStudioYuv420,
      webmVideo,
      8,
      "libopus",
@@ -64,7 +64,7 @@ constexpr std::array<VideoFormatFacts, 4> formats{{
      6,
      "matroska",
      "ffv1",
-     "bgr0",
+     PictureConversion::screenBgr0,
      mkvVideo,
      4,
      "flac",
@@ -80,7 +80,7 @@ constexpr std::array<VideoFormatFacts, 4> formats{{
      6,
      nullptr,
      nullptr,
-     "yuv444p",
+     PictureConversion::screenStudioYuv444,
      {},
      1,
      nullptr,
@@ -116,10 +116,6 @@ std::string videoExtensionList() {
         list += formats[i].extension;
     }
     return list;
-}
-
-bool scalesPixels(VideoFormat format) {
-    return factsOf(format).width != screenWidth;
 }
 
 }  // namespace crescent::capture

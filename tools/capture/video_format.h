@@ -16,6 +16,12 @@ inline constexpr int videoFramesPerSecond = 70;
 
 enum class VideoFormat { mp4, webm, mkv, y4m };
 
+// How the show's picture becomes the frames of a format: each pixel scaled to 5x6 square pixels
+// as BT.601 studio-range YCbCr 4:2:0 (FFmpeg's yuv420p), or each pixel once as the display's
+// widened blue, green, red and a spare byte (bgr0), or once as studio-range YCbCr 4:4:4 (the
+// capture's own .y4m writer).
+enum class PictureConversion { scaledStudioYuv420, screenBgr0, screenStudioYuv444 };
+
 // An option given to one of FFmpeg's encoders or muxers, by FFmpeg's names.
 struct EncoderOption {
     const char* name;
@@ -32,15 +38,15 @@ struct VideoFormatFacts {
     int height;
     int pixelAspectWidth;
     int pixelAspectHeight;
-    // FFmpeg's muxer, video encoder and the encoder's picture layout, all by FFmpeg's names;
-    // null for a format the capture writes itself.
+    // FFmpeg's muxer and video encoder by FFmpeg's names; null for a format the capture
+    // writes itself.
     const char* muxer;
     const char* videoEncoder;
-    const char* pixelFormat;
+    PictureConversion picture;
     std::span<const EncoderOption> videoOptions;
     // The video encoder's threads at most (more mostly wait on each other).
     unsigned encoderThreads;
-    const char* soundEncoder;   // null for a format without sound
+    const char* soundEncoder;   // null for a format without sound (sound.wav still has it)
     std::int64_t soundBitRate;  // 0 for a lossless encoder
     std::span<const EncoderOption> muxerOptions;
 };
@@ -56,8 +62,5 @@ std::optional<VideoFormat> videoFormatFor(const std::filesystem::path& file);
 
 // "FILE must end in .mp4, .webm, .mkv or .y4m, which choose its format"'s list of extensions.
 std::string videoExtensionList();
-
-// Whether the format scales each pixel to 5x6 square device pixels.
-bool scalesPixels(VideoFormat format);
 
 }  // namespace crescent::capture

@@ -19,7 +19,7 @@ std::unique_ptr<VideoWriter> openWriter(const OutputName& name) {
     const VideoFormatFacts& facts = factsFor(name.shown);
     // A format FFmpeg has no muxer named for is the one the capture writes itself.
     if (facts.muxer == nullptr) return std::make_unique<Y4mFile>(name);
-    return std::make_unique<EncodedVideoFile>(name, facts.format);
+    return std::make_unique<EncodedVideoFile>(name, facts);
 }
 
 // Whether the display shows `picture`; no graphics shown is a black screen.

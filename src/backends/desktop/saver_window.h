@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "backends/desktop/picture_changes.h"
 #include "backends/desktop/sharp_scaler.h"
 #include "backends/desktop/wall_clock.h"
+#include "backends/shared/picture_changes.h"
 #include "platform/platform.h"
 
 // Xlib's own types, declared so that its macros (None, True, Bool...) stay out of this header.
@@ -77,7 +77,7 @@ private:
     void* visual_ = nullptr;
     const platform::PixelBytes* pixels_ = nullptr;
     const platform::PaletteColours* palette_ = nullptr;
-    PictureChanges changes_;
+    shared::PictureChanges changes_;
     SharpScaler scaler_;
     std::unique_ptr<Frame> frame_;
     bool changed_ = false;

@@ -226,14 +226,14 @@ void Window::texturesLost() {
 }
 
 void Window::draw() {
-    const ChangedRows changed = changes_.take(*pixels_, *palette_);
+    const shared::ChangedRows changed = changes_.take(*pixels_, *palette_);
     // Nothing to show that is not on the screen already: no presentation at all.
     if (changed.none() && !redraw_) return;
     redraw_ = false;
     if (presentation_->present(*pixels_, *palette_, changed)) return;
     // The CPU's frame can be too large for the renderer's textures: the GPU scales instead.
     presentation_ = std::make_unique<GpuScaledPresentation>(renderer_);
-    presentation_->present(*pixels_, *palette_, ChangedRows().set());
+    presentation_->present(*pixels_, *palette_, shared::ChangedRows().set());
 }
 
 void Window::toggleFullscreen() {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "backends/desktop/picture_changes.h"
 #include "backends/desktop/presentation.h"
 #include "backends/desktop/start_options.h"
 #include "backends/desktop/wall_clock.h"
 #include "backends/desktop/window_size.h"
+#include "backends/shared/picture_changes.h"
 #include "platform/platform.h"
 
 namespace crescent::desktop {
@@ -74,7 +74,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Presentation> presentation_;
-    PictureChanges changes_;
+    shared::PictureChanges changes_;
     bool changed_ = false;
     bool redraw_ = false;
     bool presentedYet_ = false;

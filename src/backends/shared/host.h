@@ -33,6 +33,9 @@ public:
     virtual void report(const platform::Reports& reports) = 0;
     // Whether anybody can see the picture: while nobody can, the show's time stands still.
     virtual void visible(bool visible) = 0;
+    // What was presented is gone or must be drawn anew (a new size, an exposure, a lost
+    // texture): the picture is offered again, every row of it, at the next presentation.
+    virtual void pictureLost() = 0;
 
 protected:
     ~HostEvents() = default;

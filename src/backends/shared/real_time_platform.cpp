@@ -107,6 +107,11 @@ void RealTimePlatform::report(const platform::Reports& reports) {
     reports_.displayLost = reports_.displayLost || reports.displayLost;
 }
 
+void RealTimePlatform::pictureLost() {
+    changes_.forget();
+    changed_ = true;
+}
+
 void RealTimePlatform::visible(bool visible) {
     if (visible) {
         clock_.release(HoldReason::hidden);

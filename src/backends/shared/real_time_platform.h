@@ -72,6 +72,7 @@ private:
     void keyPressed(const KeyPress& press) override;
     void report(const platform::Reports& reports) override;
     void visible(bool visible) override;
+    void pictureLost() override;
 
     void pause(bool paused);
     // Keeps the host alive for a wait of the host's own; false once anything is reported.

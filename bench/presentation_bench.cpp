@@ -14,8 +14,8 @@
 #include "show_record.h"
 
 #ifdef CRESCENT_BENCH_DESKTOP
-#include "backends/desktop/wall_clock.h"
 #include "backends/desktop/window.h"
+#include "backends/posix/wall_clock.h"
 #endif
 
 namespace crescent::bench {
@@ -82,21 +82,25 @@ void presentationWindow(benchmark::State& state, const char* scaling, Frames fra
     const std::vector<OneRepetition::Picture>& frames = framesOf();
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("CRESCENT_SCALING", scaling, 1);
-    desktop::WallClock clock;
+    posix::WallClock clock;
     desktop::Window window(clock);
     OneRepetition::Picture shown = frames.front();
-    const bool opened = window.open(shown.pixels, shown.palette);
+    const bool opened = window.open();
     unsetenv("CRESCENT_SCALING");
     if (!opened) {
         state.SkipWithError(window.failure().c_str());
         return;
     }
+    shared::PictureChanges changes;
     std::size_t next = 0;
+    std::int64_t due = 0;
     for (auto _ : state) {
         shown = frames[next];
         next = (next + 1) % frames.size();
-        window.invalidate();
-        window.presentIfDue(window.nextPresentation());
+        due = window
+                  .present(due,
+                           {shown.pixels, shown.palette, changes.take(shown.pixels, shown.palette)})
+                  .next;
     }
 }
 

@@ -30,6 +30,9 @@ constexpr StartOptions fullscreenAndMute{WindowStart::fullscreen, SoundStart::mu
 constexpr StartOptions saverRoot{WindowStart::saver, SoundStart::mute, 0};
 constexpr StartOptions saverRootWithSound{WindowStart::saver, SoundStart::audioDevice, 0};
 constexpr StartOptions saverWindow{WindowStart::saver, SoundStart::mute, 0x400001};
+// The terminal's show has sound unless muted, and no full screen to ask for.
+constexpr StartOptions terminal{WindowStart::terminal, SoundStart::audioDevice};
+constexpr StartOptions terminalMuted{WindowStart::terminal, SoundStart::mute};
 
 struct CommandCase {
     Arguments arguments;
@@ -41,6 +44,9 @@ struct CommandCase {
 const std::vector<CommandCase> commandCases{
     {{}, Request::runShow, windowAndSound, ""},
     {{"--fullscreen"}, Request::runShow, fullscreen, ""},
+    {{"--terminal"}, Request::runShow, terminal, ""},
+    {{"--terminal", "--fullscreen", "--mute"}, Request::runShow, terminalMuted, ""},
+    {{"--fullscreen", "--terminal"}, Request::runShow, terminal, ""},
     {{"--mute"}, Request::runShow, mute, ""},
     {{"--mute", "--fullscreen"}, Request::runShow, fullscreenAndMute, ""},
     {{"--fullscreen", "--mute", "--fullscreen"}, Request::runShow, fullscreenAndMute, ""},
@@ -102,9 +108,9 @@ TEST(CommandLine, TableOfArgumentsAndWhatTheyAskFor) {
 
 TEST(CommandLine, TheUsageNamesEveryOptionAndTheVersionIsTheProjects) {
     const std::string text(usage());
-    EXPECT_TRUE(text.starts_with("usage: crescent [--fullscreen] [--mute]\n")) << text;
-    for (const char* option :
-         {"--fullscreen", "--mute", "--root", "--window-id", "--sound", "--help", "--version"}) {
+    EXPECT_TRUE(text.starts_with("usage: crescent [--fullscreen | --terminal] [--mute]\n")) << text;
+    for (const char* option : {"--fullscreen", "--terminal", "--mute", "--root", "--window-id",
+                               "--sound", "--help", "--version"}) {
         EXPECT_NE(text.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     }
     EXPECT_TRUE(text.ends_with("\n"));

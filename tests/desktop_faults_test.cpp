@@ -27,13 +27,13 @@
 #include <thread>
 #include <vector>
 
-#include "backends/desktop/audio_output.h"
 #include "backends/desktop/desktop_platform.h"
 #include "backends/desktop/event_pump.h"
 #include "backends/desktop/sdl_keys.h"
-#include "backends/desktop/wall_clock.h"
 #include "backends/desktop/window.h"
 #include "backends/headless/headless_platform.h"
+#include "backends/posix/audio_output.h"
+#include "backends/posix/wall_clock.h"
 #include "backends/shared/type_ahead.h"
 #include "desktop_child.h"
 #include "devices/tone_engine.h"
@@ -122,6 +122,7 @@ public:
 
     // Returns the presses SDL refused to queue (none, when all is well).
     int flood(shared::TypeAhead& keys) {
+        TypedInto typed(keys);
         int refused = 0;
         for (int i = 0; i < floodKeys; ++i) {
             SDL_Event event{};
@@ -129,7 +130,7 @@ public:
             event.key.state = SDL_PRESSED;
             event.key.keysym.scancode = floodKey(i);
             if (SDL_PushEvent(&event) != 1) ++refused;
-            if ((i + 1) % keysPerPump == 0) desktop::pumpEvents(window_, keys, showClock_, audio_);
+            if ((i + 1) % keysPerPump == 0) desktop::pumpEvents(window_, typed, audio_);
         }
         return refused;
     }
@@ -140,11 +141,25 @@ public:
     }
 
 private:
-    desktop::WallClock clock_;
+    // The pumped presses typed as the PC types them.
+    class TypedInto final : public shared::HostEvents {
+    public:
+        explicit TypedInto(shared::TypeAhead& keys) : keys_(keys) {}
+        void keyPressed(const shared::KeyPress& press) override {
+            if (const auto entry = shared::pcKeyEntry(press.position, press.modifiers))
+                keys_.type(*entry);
+        }
+        void report(const platform::Reports& /*reports*/) override {}
+        void visible(bool /*visible*/) override {}
+        void pictureLost() override {}
+
+    private:
+        shared::TypeAhead& keys_;
+    };
+
+    posix::WallClock clock_;
     desktop::Window window_{clock_};
-    shared::ScriptedHost host_;
-    shared::RealTimeClock showClock_{host_};
-    desktop::AudioOutput audio_;
+    posix::AudioOutput audio_;
 };
 
 TEST(KeyFlood, FifteenKeysAreKeptInOrderAndTheRestDropped) {
@@ -152,7 +167,9 @@ TEST(KeyFlood, FifteenKeysAreKeptInOrderAndTheRestDropped) {
     shared::TypeAhead keys;
     EXPECT_EQ(flood.flood(keys), 0);
     EXPECT_EQ(KeyFlood::waiting(), 0) << "every event was taken from the window system";
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(keys.take(), desktop::pcKeyEntry(floodKey(i), 0));
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(keys.take(),
+                  shared::pcKeyEntry(shared::letterKey(static_cast<char>('a' + i)), {}));
     EXPECT_EQ(keys.take(), std::nullopt);
 }
 

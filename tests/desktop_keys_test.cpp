@@ -1,5 +1,6 @@
-// The desktop keyboard: SDL's scan codes and modifier bits read as key positions and shift
-// states of the PC keyboard table, the window's own Alt+Enter, and the Pause key's hold.
+// The desktop keyboard: SDL's scan codes, modifier bits and repeats read as key positions,
+// shift states and repeats for the PC keyboard table, and the window's own Alt+Enter. (What
+// the keys then do, Pause and all, is the real-time platform's: real_time_platform_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +8,7 @@
 
 #include "backends/desktop/event_pump.h"
 #include "backends/desktop/sdl_keys.h"
-#include "scripted_host.h"
+#include "backends/desktop/window.h"
 
 namespace crescent::desktop {
 namespace {
@@ -28,7 +29,10 @@ void PrintTo(const SdlKeyCase& testCase, std::ostream* out) {
 class SdlKeys : public ::testing::TestWithParam<SdlKeyCase> {};
 
 TEST_P(SdlKeys, ReachTheTableAtTheirPosition) {
-    EXPECT_EQ(pcKeyEntry(GetParam().key, GetParam().modifiers), GetParam().entry);
+    const std::optional<shared::KeyPress> press = keyPressOf(GetParam().key, GetParam().modifiers);
+    const std::optional<KeyEntry> entry =
+        press ? shared::pcKeyEntry(press->position, press->modifiers) : std::nullopt;
+    EXPECT_EQ(entry, GetParam().entry);
 }
 
 // One key of each run the table numbers by position, and each modifier bit SDL has.
@@ -64,15 +68,22 @@ struct Press {
     std::uint8_t repeat = 0;
 };
 
-// Key presses put into SDL's event queue and pumped as the desktop pumps them.
-class PumpedKeys {
+// The presses the pump passes on, and what else it is told.
+class PassedOn final : public shared::HostEvents {
 public:
-    PumpedKeys() { SDL_Init(SDL_INIT_EVENTS); }
-    ~PumpedKeys() { SDL_Quit(); }
-    PumpedKeys(const PumpedKeys&) = delete;
-    PumpedKeys& operator=(const PumpedKeys&) = delete;
+    void keyPressed(const shared::KeyPress& press) override { presses.push_back(press); }
+    void report(const platform::Reports& /*reports*/) override {}
+    void visible(bool /*visible*/) override {}
+    void pictureLost() override { ++lost; }
 
-    void press(const Press& press) {
+    std::vector<shared::KeyPress> presses;
+    int lost = 0;
+};
+
+// Key presses put into SDL's event queue and pumped as the desktop pumps them.
+std::vector<shared::KeyPress> pumped(const std::vector<Press>& presses) {
+    SDL_Init(SDL_INIT_EVENTS);
+    for (const Press& press : presses) {
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
         event.key.state = SDL_PRESSED;
@@ -80,47 +91,32 @@ public:
         event.key.keysym.scancode = press.key;
         event.key.keysym.mod = press.modifiers;
         SDL_PushEvent(&event);
-        pumpEvents(window_, keys_, clock_, audio_);
     }
-    // The entries the show would get.
-    std::vector<KeyEntry> taken() {
-        std::vector<KeyEntry> entries;
-        while (const std::optional<KeyEntry> entry = keys_.take()) entries.push_back(*entry);
-        return entries;
-    }
-    bool held() const { return clock_.isHeld(shared::HoldReason::paused); }
-
-private:
-    WallClock wallClock_;
-    Window window_{wallClock_};
-    AudioOutput audio_;
-    shared::TypeAhead keys_;
-    shared::ScriptedHost host_;
-    shared::RealTimeClock clock_{host_};
-};
-
-// Pause holds; Shift, Ctrl and the keyboard's own repeats do not end the hold; the next key
-// press does and is swallowed; the keys after it are the show's again.
-TEST(PauseKey, HoldsUntilTheNextKeyWhichIsSwallowed) {
-    PumpedKeys pumped;
-    pumped.press({SDL_SCANCODE_PAUSE});
-    EXPECT_TRUE(pumped.held());
-    pumped.press({SDL_SCANCODE_LSHIFT, KMOD_LSHIFT});
-    pumped.press({SDL_SCANCODE_RCTRL, KMOD_RCTRL});
-    pumped.press({SDL_SCANCODE_PAUSE, 0, 1});
-    EXPECT_TRUE(pumped.held());
-    pumped.press({SDL_SCANCODE_ESCAPE});
-    EXPECT_FALSE(pumped.held());
-    pumped.press({SDL_SCANCODE_A});
-    EXPECT_EQ(pumped.taken(), (std::vector<KeyEntry>{{'a', 0x1E}}));
+    posix::WallClock clock;
+    Window window(clock);
+    posix::AudioOutput audio;
+    PassedOn passedOn;
+    pumpEvents(window, passedOn, audio);
+    SDL_Quit();
+    return passedOn.presses;
 }
 
-// Ctrl+Pause is Ctrl+Break: the PC's entry of character 0 and scan code 0, no hold.
-TEST(PauseKey, WithCtrlIsCtrlBreak) {
-    PumpedKeys pumped;
-    pumped.press({SDL_SCANCODE_PAUSE, KMOD_LCTRL});
-    EXPECT_FALSE(pumped.held());
-    EXPECT_EQ(pumped.taken(), (std::vector<KeyEntry>{{0, 0}}));
+// Each press by its position with its shift keys, a repeat as a repeat; Alt+Enter is the
+// window's and goes no further; a key past the keyboard's own is no key of the show's.
+TEST(PumpedKeys, ArePassedOnByPositionWithTheirRepeats) {
+    const std::vector<shared::KeyPress> presses = pumped({{SDL_SCANCODE_PAUSE},
+                                                          {SDL_SCANCODE_PAUSE, 0, 1},
+                                                          {SDL_SCANCODE_RETURN, KMOD_LALT},
+                                                          {SDL_SCANCODE_AUDIOPLAY},
+                                                          {SDL_SCANCODE_C, KMOD_RCTRL}});
+    ASSERT_EQ(presses.size(), 3U);
+    EXPECT_EQ(presses[0].position, shared::KeyPosition::pause);
+    EXPECT_EQ(presses[0].repeat, shared::KeyRepeat::pressed);
+    EXPECT_EQ(presses[1].position, shared::KeyPosition::pause);
+    EXPECT_EQ(presses[1].repeat, shared::KeyRepeat::repeated);
+    EXPECT_EQ(presses[2].position, shared::letterKey('c'));
+    EXPECT_TRUE(presses[2].modifiers.control);
+    EXPECT_FALSE(presses[2].modifiers.shift);
 }
 
 }  // namespace

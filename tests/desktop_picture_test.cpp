@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/desktop/picture_changes.h"
 #include "backends/desktop/picture_layout.h"
 #include "backends/desktop/renderer_choice.h"
 #include "backends/desktop/sharp_scaler.h"
+#include "backends/shared/picture_changes.h"
 #include "capture/show_timetable.h"
 #include "platform/colour_widening.h"
 #include "show_frames.h"
@@ -86,13 +86,13 @@ PixelBytes rowPerEntry() {
 TEST(PictureChanges, FindsTheRowsWhosePixelsOrColoursChanged) {
     PixelBytes pixels = rowPerEntry();
     PaletteColours palette{};
-    PictureChanges changes;
+    shared::PictureChanges changes;
     EXPECT_TRUE(changes.take(pixels, palette).all()) << "the first picture is new everywhere";
     EXPECT_TRUE(changes.take(pixels, palette).none());
     pixels[7 * screenWidth + 319] = 3;
     palette[150] = {1, 0, 0};
     palette[250] = {0, 0, 1};  // used by no pixel
-    ChangedRows wanted;
+    shared::ChangedRows wanted;
     wanted[7] = wanted[150] = true;
     EXPECT_EQ(changes.take(pixels, palette), wanted);
     // Row 3 now holds the pixel of entry 3 that moved to row 7, so both show entry 3.
@@ -142,7 +142,8 @@ std::vector<std::uint32_t> scaledStripes(bool acrossRows, int width, int height)
     palette[1] = {63, 63, 63};
     SharpScaler scaler;
     scaler.resize(width, height);
-    EXPECT_EQ(scaler.update(pixels, palette, ChangedRows()).count(), scaler.layout().height);
+    EXPECT_EQ(scaler.update(pixels, palette, shared::ChangedRows()).count(),
+              scaler.layout().height);
     std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height, 0x12345678u);
     scaler.writeWindow(window.data(), width * 4);
     return window;
@@ -190,7 +191,7 @@ public:
     }
     // Returns how many window rows were written.
     int show(const PixelBytes& pixels, const PaletteColours& palette) {
-        const ChangedRows changed = changes_.take(pixels, palette);
+        const shared::ChangedRows changed = changes_.take(pixels, palette);
         converted_ = changed;
         const RowSpan rows = scaler_.update(pixels, palette, changed);
         if (!drawn_) {
@@ -205,22 +206,23 @@ public:
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
     int placeHeight() const { return scaler_.layout().height; }
     // The picture rows the last `show` converted.
-    const ChangedRows& converted() const { return converted_; }
+    const shared::ChangedRows& converted() const { return converted_; }
 
 private:
     int width_;
     std::vector<std::uint32_t> pixels_;
-    PictureChanges changes_;
+    shared::PictureChanges changes_;
     SharpScaler scaler_;
     bool drawn_ = false;
-    ChangedRows converted_;
+    shared::ChangedRows converted_;
 };
 
 // The picture rows that look different from one frame to the next, worked out pixel by pixel:
 // a pixel's entry changed, or the colour of the entry it shows did.
-ChangedRows rowsThatLookDifferent(const PixelBytes& before, const PaletteColours& beforePalette,
-                                  const PixelBytes& pixels, const PaletteColours& palette) {
-    ChangedRows rows;
+shared::ChangedRows rowsThatLookDifferent(const PixelBytes& before,
+                                          const PaletteColours& beforePalette,
+                                          const PixelBytes& pixels, const PaletteColours& palette) {
+    shared::ChangedRows rows;
     for (int y = 0; y < screenHeight; ++y) {
         for (int x = 0; x < screenWidth; ++x) {
             const std::uint8_t entry = pixels[y * screenWidth + x];
@@ -264,7 +266,7 @@ int expectPartialEqualsWhole(int width, int height, Checkpoint last, int times, 
             const int rows = partial.show(pixels, palette);
             if (rows > 0 && rows < partial.placeHeight()) ++partialFrames;
             if (lastFrame >= 0) {
-                const ChangedRows expected =
+                const shared::ChangedRows expected =
                     rowsThatLookDifferent(lastPixels, lastPalette, pixels, palette);
                 if (partial.converted() != expected && ++wrongRows <= 3) {
                     ADD_FAILURE() << "frame " << frame << " converted rows "

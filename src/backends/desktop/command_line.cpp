@@ -52,10 +52,14 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         const bool answered = command.request != Request::runShow;
-        const bool saver = command.start.window == WindowStart::saver;
         if (argument == "--fullscreen") {
-            // A saver's window is the whole screen already, or the preview's place.
-            if (!saver) command.start.window = WindowStart::fullscreen;
+            // A saver's window is the whole screen already, or the preview's place; a
+            // terminal's picture fills what it can.
+            if (command.start.window == WindowStart::windowed)
+                command.start.window = WindowStart::fullscreen;
+        } else if (argument == "--terminal") {
+            command.start.window = WindowStart::terminal;
+            command.start.saverWindow = 0;
         } else if (argument == "--mute") {
             sound = SoundStart::mute;
         } else if (argument == "--sound") {
@@ -86,11 +90,13 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string_view usage() {
-    return "usage: crescent [--fullscreen] [--mute]\n"
+    return "usage: crescent [--fullscreen | --terminal] [--mute]\n"
            "       crescent --root | --window-id ID [--sound]\n"
            "       crescent --help | --version\n"
            "Plays the show in a window; Escape ends it, any other key cuts a scene short.\n"
            "  --fullscreen   start in full screen (Alt+Enter switches to the window and back)\n"
+           "  --terminal     in the terminal it runs in (over SSH, say), in coloured cells;\n"
+           "                 Ctrl+S is Pause there\n"
            "  --mute         open no audio device: the show is silent, its timing the same\n"
            "  --root         as a screen saver: in the window XSCREENSAVER_WINDOW names, or\n"
            "                 on the root window; no keys, silent, ends on SIGTERM\n"

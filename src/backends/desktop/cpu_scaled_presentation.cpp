@@ -17,7 +17,7 @@ void CpuScaledPresentation::texturesLost() {
 
 bool CpuScaledPresentation::present(const platform::PixelBytes& pixels,
                                     const platform::PaletteColours& palette,
-                                    const ChangedRows& changed) {
+                                    const shared::ChangedRows& changed) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);

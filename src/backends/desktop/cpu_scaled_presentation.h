@@ -17,7 +17,7 @@ public:
     CpuScaledPresentation& operator=(const CpuScaledPresentation&) = delete;
 
     bool present(const platform::PixelBytes& pixels, const platform::PaletteColours& palette,
-                 const ChangedRows& changed) override;
+                 const shared::ChangedRows& changed) override;
     void texturesLost() override;
 
 private:

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "backends/desktop/terminal.h"
+#include "backends/posix/terminal.h"
 
 // Last: Xlib's macros (None, True, Bool...) would otherwise rewrite the headers above.
 #include <X11/Xlib.h>
@@ -36,7 +36,7 @@ extern "C" int onRefusedRequest(Display* display, XErrorEvent* error) {
 
 [[noreturn]] void endOnBrokenConnection(Display* display) {
     const int cause = errno;
-    Terminal::restore();
+    posix::Terminal::restore();
     char line[256];
     // Xlib finds the server's end of the connection gone as a failed or empty read.
     const bool closed = cause == 0 || cause == EAGAIN || cause == EPIPE || cause == ECONNRESET;

@@ -1,21 +1,19 @@
-// The window system's events, turned into keys, presentations and ways out.
+// SDL's events, turned into key presses, presentations and ways out.
 #pragma once
 
-#include "backends/desktop/audio_output.h"
-#include "backends/desktop/window.h"
-#include "backends/shared/real_time_clock.h"
-#include "backends/shared/type_ahead.h"
+#include "backends/desktop/presenter.h"
+#include "backends/posix/audio_output.h"
+#include "backends/shared/host.h"
 
 namespace crescent::desktop {
 
 enum class CloseRequest { none, window };
 
-// Takes every waiting event: key presses (and the keyboard's own repeats) go into `keys` as the
-// PC would queue them, Alt+Enter switches the window to and from full screen, the Pause key
-// holds the show on `clock` until the next key press, which is swallowed, exposure and resizing
-// have the picture presented again, and a lost audio device is let go. Tells whether the user
-// asked the window to close.
-CloseRequest pumpEvents(Window& window, shared::TypeAhead& keys, shared::RealTimeClock& clock,
-                        AudioOutput& audio);
+// Takes every waiting event: key presses (and the keyboard's own repeats) go to `events` by
+// their position, Alt+Enter and the window's own events to `presenter` (the picture is offered
+// anew when it asks), and a lost audio device is let go. Tells whether the user asked the
+// window to close.
+CloseRequest pumpEvents(Presenter& presenter, shared::HostEvents& events,
+                        posix::AudioOutput& audio);
 
 }  // namespace crescent::desktop

@@ -39,7 +39,7 @@ void GpuScaledPresentation::refreshLayout() {
 
 bool GpuScaledPresentation::present(const platform::PixelBytes& pixels,
                                     const platform::PaletteColours& palette,
-                                    const ChangedRows& changed) {
+                                    const shared::ChangedRows& changed) {
     const bool made = picture_ == nullptr;
     if (made) {
         picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -48,7 +48,7 @@ bool GpuScaledPresentation::present(const platform::PixelBytes& pixels,
         SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
     }
     // Only the band from the first changed row to the last is uploaded; all of a new texture.
-    const ChangedRows uploaded = made ? ChangedRows().set() : changed;
+    const shared::ChangedRows uploaded = made ? shared::ChangedRows().set() : changed;
     int first = 0;
     while (first < screenHeight && !uploaded[first]) ++first;
     int last = screenHeight - 1;

@@ -16,7 +16,7 @@ public:
     GpuScaledPresentation& operator=(const GpuScaledPresentation&) = delete;
 
     bool present(const platform::PixelBytes& pixels, const platform::PaletteColours& palette,
-                 const ChangedRows& changed) override;
+                 const shared::ChangedRows& changed) override;
     void texturesLost() override;
 
 private:

@@ -1,4 +1,4 @@
-// crescent: the show on the desktop.
+// crescent: the show on the desktop, or in the terminal it runs in.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "backends/desktop/command_line.h"
 #include "backends/desktop/desktop_platform.h"
+#include "backends/terminal/terminal_platform.h"
 #include "program/start_program.h"
 
 using namespace crescent::desktop;
@@ -44,6 +45,13 @@ int main(int argc, char** argv) {
             return 2;
         case Request::runShow:
             break;
+    }
+    if (command.start.window == WindowStart::terminal) {
+        using crescent::terminal::TerminalSound;
+        crescent::terminal::TerminalPlatform terminal(command.start.sound == SoundStart::mute
+                                                          ? TerminalSound::mute
+                                                          : TerminalSound::audioDevice);
+        return crescent::startProgram(terminal.platform());
     }
     DesktopPlatform desktop(command.start);
     return crescent::startProgram(desktop.platform());

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "backends/desktop/library_chatter.h"
+#include "backends/posix/library_chatter.h"
 
 namespace crescent::desktop {
 
@@ -33,7 +33,7 @@ Request requestedScaling() {
 // The first renderer SDL offers (or the one SDL_RENDER_DRIVER names), with vertical sync where
 // the display offers it, so that no frame is shown torn.
 SDL_Renderer* createFirstRenderer(SDL_Window* window) {
-    const LibraryChatterMuted quiet;
+    const posix::LibraryChatterMuted quiet;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
 }
@@ -96,7 +96,7 @@ RendererChoice chooseRenderer(SDL_Window* window) {
         SDL_DestroyRenderer(renderer);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         {
-            const LibraryChatterMuted quiet;
+            const posix::LibraryChatterMuted quiet;
             renderer = SDL_CreateRenderer(window, *software, 0);
         }
         if (renderer == nullptr) renderer = createFirstRenderer(window);

@@ -12,6 +12,8 @@
 #include <limits>
 #include <vector>
 
+#include "backends/posix/audio_output.h"
+
 // Last: Xlib's macros (None, True, Bool...) would otherwise rewrite the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -158,8 +160,7 @@ struct SaverWindow::Frame {
     std::vector<std::uint32_t> own;
 };
 
-SaverWindow::SaverWindow(const WallClock& clock, unsigned long windowId)
-    : clock_(clock), asked_(windowId) {}
+SaverWindow::SaverWindow(unsigned long windowId) : asked_(windowId) {}
 
 SaverWindow::~SaverWindow() {
     close();
@@ -171,8 +172,7 @@ bool SaverWindow::fail(std::string cause) {
     return false;
 }
 
-bool SaverWindow::open(const platform::PixelBytes& pixels,
-                       const platform::PaletteColours& palette) {
+bool SaverWindow::open() {
     if (isOpen()) return true;
     XSetErrorHandler(onSaverRequestRefused);
     XSetIOErrorHandler(onSaverConnectionBroken);
@@ -200,11 +200,9 @@ bool SaverWindow::open(const platform::PixelBytes& pixels,
     depth_ = attributes.depth;
     visual_ = attributes.visual;
     context_ = XCreateGC(display_, window_, 0, nullptr);
-    pixels_ = &pixels;
-    palette_ = &palette;
+    frame_.reset();
     resize(attributes.width, attributes.height);
     requestedSincePump_ = true;
-    nextPresentation_ = clock_.nanoseconds();
     return true;
 }
 
@@ -216,8 +214,6 @@ void SaverWindow::close() {
     display_ = nullptr;
     context_ = nullptr;
     watchedWindow = 0;
-    pixels_ = nullptr;
-    palette_ = nullptr;
 }
 
 bool SaverWindow::gone() const {
@@ -228,35 +224,35 @@ int SaverWindow::connection() const {
     return display_ != nullptr ? ConnectionNumber(display_) : -1;
 }
 
-void SaverWindow::resize(int width, int height) {
+bool SaverWindow::resize(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
     if (width == scaler_.windowWidth() && height == scaler_.windowHeight() && frame_ != nullptr) {
-        return;
+        return false;
     }
     scaler_.resize(width, height);
     frame_.reset();
     frame_ =
         std::make_unique<Frame>(display_, static_cast<Visual*>(visual_), depth_, width, height);
-    changes_.forget();
-    changed_ = whole_ = true;
+    return true;
 }
 
-void SaverWindow::pumpEvents(bool connectionReadable) {
-    if (!isOpen()) return;
+bool SaverWindow::pumpEvents(bool connectionReadable) {
+    if (!isOpen()) return false;
     // Asking the connection costs a call into the system: it is asked only when it may answer.
-    if (!connectionReadable && !requestedSincePump_) return;
+    if (!connectionReadable && !requestedSincePump_) return false;
     requestedSincePump_ = false;
+    bool drawAnew = false;
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.xany.window != window_) continue;
         switch (event.type) {
             case ConfigureNotify:
-                resize(event.xconfigure.width, event.xconfigure.height);
+                drawAnew = resize(event.xconfigure.width, event.xconfigure.height) || drawAnew;
                 break;
             case Expose:
-                changed_ = whole_ = true;
+                drawAnew = true;
                 break;
             case DestroyNotify:
                 watchedWindowGone = true;
@@ -265,22 +261,15 @@ void SaverWindow::pumpEvents(bool connectionReadable) {
                 break;
         }
     }
+    return drawAnew;
 }
 
-std::int64_t SaverWindow::nextPresentation() const {
-    return isOpen() && changed_ && !gone() ? nextPresentation_
-                                           : std::numeric_limits<std::int64_t>::max();
-}
-
-void SaverWindow::presentIfDue(std::int64_t now) {
-    if (!isOpen() || !changed_ || gone() || now < nextPresentation_) return;
-    changed_ = false;
-    presentedYet_ = true;
-    nextPresentation_ = now + refreshInterval;
-    if (frame_->image == nullptr) return;
-    const RowSpan rows = scaler_.update(*pixels_, *palette_, changes_.take(*pixels_, *palette_));
-    if (whole_) {
-        whole_ = false;
+shared::Presented SaverWindow::present(std::int64_t now, const shared::Picture& picture) {
+    if (gone()) return {.shown = false, .next = std::numeric_limits<std::int64_t>::max()};
+    const shared::Presented presented{.shown = true, .next = now + refreshInterval};
+    if (frame_->image == nullptr) return presented;
+    const RowSpan rows = scaler_.update(picture.pixels, picture.palette, picture.rows);
+    if (picture.rows.all()) {
         scaler_.writeWindow(frame_->pixels(), frame_->pitch());
         put(0, 0, scaler_.windowWidth(), scaler_.windowHeight());
     } else if (!rows.empty()) {
@@ -289,6 +278,21 @@ void SaverWindow::presentIfDue(std::int64_t now) {
         scaler_.writeRows(rows, band, frame_->pitch());
         put(layout.x, rows.first, layout.width, rows.count());
     }
+    return presented;
+}
+
+const Presenter::Watching& SaverWindow::watching() const {
+    // A saver's window is another program's, drawn over a connection of the program's own
+    // whose events (a new size, an exposure, the window's end) wake the show as they come:
+    // SDL's events are then only the sound device's comings and goings. Its sound device takes
+    // blocks so large that a tone's change a step late is still heard in time, and the step
+    // only delays, by up to a step, the first change to a picture that has stood still.
+    static constexpr Watching unattended{.attended = false,
+                                         .pumpInterval = 500'000'000,
+                                         .wakeStep = 100'000'000,
+                                         .mutedWakeStep = 100'000'000,
+                                         .audioBlock = posix::AudioOutput::unattendedBlock};
+    return unattended;
 }
 
 void SaverWindow::put(int x, int y, int width, int height) {

@@ -5,10 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "backends/desktop/picture_changes.h"
+#include "backends/desktop/presenter.h"
 #include "backends/desktop/sharp_scaler.h"
-#include "backends/desktop/wall_clock.h"
-#include "platform/platform.h"
 
 // Xlib's own types, declared so that its macros (None, True, Bool...) stay out of this header.
 struct _XDisplay;
@@ -24,50 +22,46 @@ namespace crescent::desktop {
 // The picture is scaled on the CPU as in the program's own window (see SharpScaler), only the
 // rows that changed are sent (through memory shared with the X server where it offers that),
 // and the picture follows the window's size.
-class SaverWindow {
+class SaverWindow final : public Presenter {
 public:
     // `windowId` 0: the saver's window, or the root window.
-    SaverWindow(const WallClock& clock, unsigned long windowId);
-    ~SaverWindow();
+    explicit SaverWindow(unsigned long windowId);
+    ~SaverWindow() override;
     SaverWindow(const SaverWindow&) = delete;
     SaverWindow& operator=(const SaverWindow&) = delete;
 
-    // Starts drawing into the window, `pixels` through `palette` read at each presentation.
-    // False, with the cause in `failure()`, when there is no display or no such window, or
-    // the window's pixels are not true colour of 24 bits.
-    bool open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette);
+    // Starts drawing into the window. False, with the cause in `failure()`, when there is no
+    // display or no such window, or the window's pixels are not true colour of 24 bits.
+    bool open() override;
     // Stops drawing; the window stays as it is, its owner's.
-    void close();
-    bool isOpen() const { return display_ != nullptr; }
-    const std::string& failure() const { return failure_; }
+    void close() override;
+    bool isOpen() const override { return display_ != nullptr; }
+    const std::string& failure() const override { return failure_; }
+    // Presents at most once a refresh interval; every row sends the whole window, borders
+    // and all. Nothing is drawn once the window is gone.
+    shared::Presented present(std::int64_t now, const shared::Picture& picture) override;
 
-    void invalidate() { changed_ = true; }
-    // Presents a waiting change once a refresh interval has passed since the last one.
-    void presentIfDue(std::int64_t now);
-    // The wall time of the next presentation; never, while no change is waiting.
-    std::int64_t nextPresentation() const;
-    // Whether the picture has been drawn in the window since it was opened.
-    bool presentedYet() const { return presentedYet_; }
-
+    // SDL knows nothing of this window.
+    bool windowEvent(const SDL_Event& /*event*/) override { return false; }
     // Reads the window's events, when any may have come: `connectionReadable` (the
     // connection's socket has data), or requests of the program's own went out since, whose
     // replies may have brought events in with them. A new size or an exposure has the window
     // drawn anew.
-    void pumpEvents(bool connectionReadable);
-    // The window's owner has destroyed it: nothing is drawn any more.
-    bool gone() const;
-    // The connection's socket, readable when an event may be waiting; -1 while closed.
-    int connection() const;
+    bool pumpEvents(bool connectionReadable) override;
+    bool gone() const override;
+    // -1 while closed.
+    int connection() const override;
+    const Watching& watching() const override;
 
 private:
     // The whole window's pixels as last presented, in an image X can take them from.
     struct Frame;
 
     bool fail(std::string cause);
-    void resize(int width, int height);
+    // Whether the window's size is new.
+    bool resize(int width, int height);
     void put(int x, int y, int width, int height);
 
-    const WallClock& clock_;
     const unsigned long asked_;
     std::string failure_;
     _XDisplay* display_ = nullptr;
@@ -75,19 +69,12 @@ private:
     unsigned long window_ = 0;
     int depth_ = 0;
     void* visual_ = nullptr;
-    const platform::PixelBytes* pixels_ = nullptr;
-    const platform::PaletteColours* palette_ = nullptr;
-    PictureChanges changes_;
     SharpScaler scaler_;
     std::unique_ptr<Frame> frame_;
-    bool changed_ = false;
-    bool presentedYet_ = false;
-    bool whole_ = true;  // every pixel of the window is to be sent, not just changed rows
     // Requests went out since the events were last read: Xlib may hold events that came in
     // with their replies, which the socket no longer shows. Only this window's own calls
     // (opening, presenting) read from the connection outside the pump.
     bool requestedSincePump_ = false;
-    std::int64_t nextPresentation_ = 0;
 };
 
 }  // namespace crescent::desktop

@@ -61,8 +61,9 @@ void SharpScaler::resize(int width, int height) {
 }
 
 RowSpan SharpScaler::update(const platform::PixelBytes& pixels,
-                            const platform::PaletteColours& palette, const ChangedRows& changed) {
-    const ChangedRows scaled = stale_ ? ChangedRows().set() : changed;
+                            const platform::PaletteColours& palette,
+                            const shared::ChangedRows& changed) {
+    const shared::ChangedRows scaled = stale_ ? shared::ChangedRows().set() : changed;
     stale_ = false;
     if (scaled.none()) return {};
     const platform::ColourTable colours = platform::colourTableOf<platform::argbOf>(palette);

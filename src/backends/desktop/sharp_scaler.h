@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/desktop/picture_changes.h"
 #include "backends/desktop/picture_layout.h"
+#include "backends/shared/picture_changes.h"
 #include "platform/platform.h"
 
 namespace crescent::desktop {
@@ -32,7 +32,7 @@ public:
     // Scales the `changed` picture rows anew (all of them after `resize`) and returns the
     // window rows whose pixels that changes.
     RowSpan update(const platform::PixelBytes& pixels, const platform::PaletteColours& palette,
-                   const ChangedRows& changed);
+                   const shared::ChangedRows& changed);
     // Writes window rows `rows` across the picture's place: `out` is where the place's left
     // edge meets row `rows.first`, and rows are `pitch` bytes apart.
     void writeRows(RowSpan rows, std::uint32_t* out, std::ptrdiff_t pitch) const;

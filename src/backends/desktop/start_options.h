@@ -1,12 +1,13 @@
-// How the desktop program is asked to start: in a window or in full screen, or in a screen
-// saver's window; with sound or without an audio device at all.
+// How the program is asked to start: in a window or in full screen, in a screen saver's
+// window, or in the terminal it runs in; with sound or without an audio device at all.
 #pragma once
 
 namespace crescent::desktop {
 
 // `saver`: in a window the program did not make (see SaverWindow), with no keys, no terminal
-// and no text output of its own.
-enum class WindowStart { windowed, fullscreen, saver };
+// and no text output of its own. `terminal`: in the terminal's character cells, no window at
+// all (see terminal::TerminalPlatform).
+enum class WindowStart { windowed, fullscreen, saver, terminal };
 enum class SoundStart { audioDevice, mute };
 
 struct StartOptions {

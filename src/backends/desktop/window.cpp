@@ -8,11 +8,12 @@
 #include "backends/desktop/cpu_scaled_presentation.h"
 #include "backends/desktop/display_connection.h"
 #include "backends/desktop/gpu_scaled_presentation.h"
-#include "backends/desktop/library_chatter.h"
 #include "backends/desktop/renderer_choice.h"
 #include "backends/desktop/wayland_display.h"
 #include "backends/desktop/window_icon.h"
 #include "backends/desktop/window_size.h"
+#include "backends/posix/audio_output.h"
+#include "backends/posix/library_chatter.h"
 
 namespace crescent::desktop {
 
@@ -86,7 +87,7 @@ bool Window::fail(const char* what) {
     return false;
 }
 
-bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteColours& palette) {
+bool Window::open() {
     if (isOpen()) return true;
     watchDisplayConnection();
     silenceWaylandMessages();
@@ -97,7 +98,7 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     }
     bool started = false;
     {
-        const LibraryChatterMuted quiet;
+        const posix::LibraryChatterMuted quiet;
         started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     if (!started) return fail("cannot open the display");
@@ -115,7 +116,7 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (start_ == WindowStart::fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     {
-        const LibraryChatterMuted quiet;
+        const posix::LibraryChatterMuted quiet;
         window_ = SDL_CreateWindow("Crescent", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                    SDL_WINDOWPOS_CENTERED_DISPLAY(display), size.width, size.height,
                                    flags);
@@ -146,12 +147,7 @@ bool Window::open(const platform::PixelBytes& pixels, const platform::PaletteCol
             ? mode.refresh_rate
             : fallbackRefreshRate;
     refreshInterval_ = 1'000'000'000 / refreshRate;
-    pixels_ = &pixels;
-    palette_ = &palette;
-    changes_.forget();
-    changed_ = redraw_ = true;
-    presentedYet_ = false;
-    nextPresentation_ = clock_.nanoseconds();
+    paused_ = false;
     return true;
 }
 
@@ -192,48 +188,51 @@ void Window::close() {
     }
     renderer_ = nullptr;
     window_ = nullptr;
-    pixels_ = nullptr;
-    palette_ = nullptr;
 }
 
-std::int64_t Window::nextPresentation() const {
-    return isOpen() && changed_ ? nextPresentation_ : std::numeric_limits<std::int64_t>::max();
-}
-
-void Window::presentIfDue(std::int64_t now) {
-    if (!isOpen() || !changed_ || now < nextPresentation_) return;
-    // A window nobody can see is not drawn: under vertical sync some drivers would hold the
-    // presentation until it is shown again. The change waits for that moment, looked for once
-    // a refresh (showing it again also sends an event, which asks for a presentation anyway).
+shared::Presented Window::present(std::int64_t now, const shared::Picture& picture) {
+    // Under vertical sync some drivers would hold the presentation of a window nobody can see
+    // until it is shown again. The change waits for that moment, looked for once a refresh
+    // (showing it again also sends an event, which asks for a presentation anyway).
     if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) {
-        nextPresentation_ = now + refreshInterval_;
-        return;
+        return {.shown = false, .next = now + refreshInterval_};
     }
-    changed_ = false;
-    draw();
-    presentedYet_ = true;
+    if (picture.paused != paused_) {
+        paused_ = picture.paused;
+        SDL_SetWindowTitle(window_, paused_ ? "Crescent (paused)" : "Crescent");
+    }
+    draw(picture);
     // Under vertical sync the presentation has just returned at a refresh: the next one is
     // a refresh interval away. Without it (or where a renderer claims it but does not wait)
     // none begins sooner than a refresh interval after this one did.
-    nextPresentation_ = std::max(clock_.nanoseconds() + refreshInterval_ - presentationLead,
-                                 now + refreshInterval_);
+    return {.shown = true,
+            .next = std::max(clock_.nanoseconds() + refreshInterval_ - presentationLead,
+                             now + refreshInterval_)};
 }
 
-void Window::texturesLost() {
-    if (presentation_ != nullptr) presentation_->texturesLost();
-    changes_.forget();
-    redraw();
+bool Window::windowEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            // Held down, the combination repeats; only the press itself switches.
+            if (event.key.repeat != 0) return false;
+            toggleFullscreen();
+            return true;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            if (presentation_ != nullptr) presentation_->texturesLost();
+            return true;
+        default:
+            return true;
+    }
 }
 
-void Window::draw() {
-    const ChangedRows changed = changes_.take(*pixels_, *palette_);
+void Window::draw(const shared::Picture& picture) {
     // Nothing to show that is not on the screen already: no presentation at all.
-    if (changed.none() && !redraw_) return;
-    redraw_ = false;
-    if (presentation_->present(*pixels_, *palette_, changed)) return;
+    if (picture.rows.none()) return;
+    if (presentation_->present(picture.pixels, picture.palette, picture.rows)) return;
     // The CPU's frame can be too large for the renderer's textures: the GPU scales instead.
     presentation_ = std::make_unique<GpuScaledPresentation>(renderer_);
-    presentation_->present(*pixels_, *palette_, ChangedRows().set());
+    presentation_->present(picture.pixels, picture.palette, shared::ChangedRows().set());
 }
 
 void Window::toggleFullscreen() {
@@ -247,11 +246,19 @@ void Window::toggleFullscreen() {
         windowedYet_ = true;
         fitFrameToScreen({});
     }
-    redraw();
 }
 
-void Window::showPaused(bool paused) {
-    if (isOpen()) SDL_SetWindowTitle(window_, paused ? "Crescent (paused)" : "Crescent");
+const Presenter::Watching& Window::watching() const {
+    // A tone period is 1.7 ms, and a fan line takes less, but every wake-up costs: the show is
+    // woken no more often than what it does can be seen or heard (see DesktopPlatform). Without
+    // a sound device only the window's events wait on the step (a stop signal wakes the show
+    // at once).
+    static constexpr Watching attended{.attended = true,
+                                       .pumpInterval = 4'000'000,
+                                       .wakeStep = 10'000'000,
+                                       .mutedWakeStep = 40'000'000,
+                                       .audioBlock = posix::AudioOutput::interactiveBlock};
+    return attended;
 }
 
 }  // namespace crescent::desktop

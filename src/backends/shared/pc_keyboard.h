@@ -104,4 +104,10 @@ struct KeyModifiers {
 // PC; Caps Lock turns Shift round for letters, Num Lock for the keypad.
 std::optional<KeyEntry> pcKeyEntry(KeyPosition position, KeyModifiers modifiers);
 
+// Shift, Ctrl, Alt, the system keys and the locks: keys that only change what others mean.
+constexpr bool isModifierKey(KeyPosition position) {
+    return position >= KeyPosition::leftControl || position == KeyPosition::capsLock ||
+           position == KeyPosition::numLock || position == KeyPosition::scrollLock;
+}
+
 }  // namespace crescent::shared

@@ -1,11 +1,11 @@
-#include "backends/desktop/library_chatter.h"
+#include "backends/posix/library_chatter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 LibraryChatterMuted::LibraryChatterMuted() {
     std::fflush(stderr);
@@ -23,4 +23,4 @@ LibraryChatterMuted::~LibraryChatterMuted() {
     close(savedError_);
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

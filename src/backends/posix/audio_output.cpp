@@ -1,13 +1,13 @@
-#include "backends/desktop/audio_output.h"
+#include "backends/posix/audio_output.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
-#include "backends/desktop/alsa_messages.h"
-#include "backends/desktop/library_chatter.h"
+#include "backends/posix/alsa_messages.h"
+#include "backends/posix/library_chatter.h"
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 namespace {
 
@@ -95,4 +95,4 @@ void AudioOutput::fill(std::span<std::int16_t> samples) {
     playback_->fill(samples);
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

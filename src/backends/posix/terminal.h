@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 // While the program runs, a terminal on standard input neither echoes what is typed nor acts
 // on its interrupt, suspend, quit and stop keys: the break key does not stop the show, and a key
@@ -30,10 +30,14 @@ public:
     // Drops unread input and gives the terminal back its settings from start-up; later calls
     // do nothing. Only async-signal-safe calls, so a crash's signal handler may make it too.
     static void restore();
+    // From now on `restore` first writes `sequence` (which must outlive the process, or
+    // the next call) to standard output, to give back a screen the program drew on; nullptr
+    // writes nothing.
+    static void restoreScreenWith(const char* sequence);
 
 private:
     const bool inputIsTerminal_;
     const bool outputIsTerminal_;
 };
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

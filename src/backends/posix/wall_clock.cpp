@@ -1,6 +1,6 @@
-#include "backends/desktop/wall_clock.h"
+#include "backends/posix/wall_clock.h"
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 std::int64_t WallClock::nanoseconds() const {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
@@ -8,4 +8,4 @@ std::int64_t WallClock::nanoseconds() const {
         .count();
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

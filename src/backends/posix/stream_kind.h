@@ -1,7 +1,7 @@
 // What the standard streams are, beyond whether they are a terminal.
 #pragma once
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 // Whether standard input is the null device, as a launcher (a desktop menu, a file manager)
 // starts programs: a stream with no bytes to give, so no input at all rather than input that
@@ -15,4 +15,4 @@ bool inputIsNullDevice();
 // set up.
 bool outputIsUnread();
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 // How long one wait for input may last before the window is looked after again, in ms.
 inline constexpr int inputWaitSlice = 5;
@@ -15,4 +15,4 @@ inline constexpr int inputWaitSlice = 5;
 // input, on a read error, or as soon as `keepWaiting` returns false.
 std::optional<std::uint8_t> awaitInputByte(const std::function<bool()>& keepWaiting);
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

@@ -1,11 +1,11 @@
-#include "backends/desktop/record_file.h"
+#include "backends/posix/record_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 std::unique_ptr<shared::ShowRecord> recordAskedFor() {
     const char* path = std::getenv("CRESCENT_RECORD");
@@ -25,4 +25,4 @@ std::unique_ptr<shared::ShowRecord> recordAskedFor() {
     });
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

@@ -1,7 +1,7 @@
 // The signals that end the program in order, and the ones it must survive or clean up after.
 #pragma once
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 // SIGINT, SIGTERM and SIGHUP only set a flag, read by the platform at its next pacing point or
 // wait slice, and wake the platform's sleep (see stopSignalWake); SIGPIPE is ignored, so a closed
@@ -12,9 +12,15 @@ void installSignalHandlers();
 
 bool stopRequested();
 
+// From now on a change of the terminal's size (SIGWINCH) is noted, and wakes the platform's
+// sleep as a stop signal does; `takeTerminalResized` tells whether one came since it was last
+// asked.
+void watchTerminalSize();
+bool takeTerminalResized();
+
 // A descriptor that becomes readable when a stop signal comes (-1 if none could be made), so
 // that a wait for it ends at once instead of at its next slice; and what empties it again.
 int stopSignalWake();
 void takeStopSignalWakes();
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 class OutputStream {
 public:
@@ -17,4 +17,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 // Sleeps for up to `nanoseconds`, ending early when a stop signal comes or when `connection`
 // (a socket, or -1 for none) has something to read. Returns whether the connection has.
 bool sleepUnlessWoken(std::int64_t nanoseconds, int connection);
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

@@ -1,8 +1,8 @@
-#include "backends/desktop/picture_changes.h"
+#include "backends/shared/picture_changes.h"
 
 #include <cstring>
 
-namespace crescent::desktop {
+namespace crescent::shared {
 
 using platform::screenHeight;
 using platform::screenWidth;
@@ -35,4 +35,4 @@ ChangedRows PictureChanges::take(const platform::PixelBytes& pixels,
     return changed;
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::shared

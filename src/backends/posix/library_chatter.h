@@ -4,7 +4,7 @@
 // words what a failure means for the show; these lines would only bury them.
 #pragma once
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 // While one lives, standard error is the null device; it is given back when the scope ends.
 // Only around library calls that start a subsystem: the program's own lines come after.
@@ -19,4 +19,4 @@ private:
     int savedError_ = -1;
 };
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

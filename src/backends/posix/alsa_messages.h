@@ -2,10 +2,10 @@
 // failure they describe (eight lines when a machine has no sound card).
 #pragma once
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 // Silences ALSA's messages for the rest of the process, when its library is installed; before
 // SDL's audio starts. The program says in its own words what it means for the show.
 void silenceAlsaMessages();
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

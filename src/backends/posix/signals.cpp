@@ -1,4 +1,4 @@
-#include "backends/desktop/signals.h"
+#include "backends/posix/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,24 +7,34 @@
 #include <cerrno>
 #include <csignal>
 
-#include "backends/desktop/terminal.h"
+#include "backends/posix/terminal.h"
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 namespace {
 
 std::atomic<bool> stopFlag{false};
+std::atomic<bool> resizedFlag{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 // A stop signal also writes a byte here, so that a wait on the reading end ends at once.
 int wakePipe[2] = {-1, -1};
 
-extern "C" void onStopSignal(int) {
-    stopFlag.store(true, std::memory_order_relaxed);
+void wake() {
     if (wakePipe[1] >= 0) {
         const int saved = errno;
         [[maybe_unused]] const ssize_t written = write(wakePipe[1], "", 1);
         errno = saved;
     }
+}
+
+extern "C" void onStopSignal(int) {
+    stopFlag.store(true, std::memory_order_relaxed);
+    wake();
+}
+
+extern "C" void onResize(int) {
+    resizedFlag.store(true, std::memory_order_relaxed);
+    wake();
 }
 
 extern "C" void onCrash(int signal) {
@@ -57,6 +67,14 @@ bool stopRequested() {
     return stopFlag.load(std::memory_order_relaxed);
 }
 
+void watchTerminalSize() {
+    handle(SIGWINCH, onResize);
+}
+
+bool takeTerminalResized() {
+    return resizedFlag.exchange(false, std::memory_order_relaxed);
+}
+
 int stopSignalWake() {
     return wakePipe[0];
 }
@@ -68,4 +86,4 @@ void takeStopSignalWakes() {
     }
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

@@ -1,10 +1,10 @@
-#include "backends/desktop/output_stream.h"
+#include "backends/posix/output_stream.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 void OutputStream::write(std::span<const std::uint8_t> bytes) {
     while (!failed_ && !bytes.empty()) {
@@ -17,4 +17,4 @@ void OutputStream::write(std::span<const std::uint8_t> bytes) {
     }
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

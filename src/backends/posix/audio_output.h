@@ -14,7 +14,7 @@
 #include "backends/shared/speaker_playback.h"
 #include "backends/shared/stall_watch.h"
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 // A device that never opens or goes away mid-run changes what is heard and nothing else.
 class AudioOutput {
@@ -63,4 +63,4 @@ private:
     shared::ShowRecord* record_ = nullptr;
 };
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

@@ -1,11 +1,11 @@
-#include "backends/desktop/input_stream.h"
+#include "backends/posix/input_stream.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 std::optional<std::uint8_t> awaitInputByte(const std::function<bool()>& keepWaiting) {
     for (;;) {
@@ -25,4 +25,4 @@ std::optional<std::uint8_t> awaitInputByte(const std::function<bool()>& keepWait
     }
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

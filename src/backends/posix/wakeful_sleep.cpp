@@ -1,4 +1,4 @@
-#include "backends/desktop/wakeful_sleep.h"
+#include "backends/posix/wakeful_sleep.h"
 
 #include <poll.h>
 
@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <ctime>
 
-#include "backends/desktop/signals.h"
+#include "backends/posix/signals.h"
 #include "platform/time_units.h"
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 bool sleepUnlessWoken(std::int64_t nanoseconds, int connection) {
     pollfd watched[2] = {{stopSignalWake(), POLLIN, 0}, {connection, POLLIN, 0}};
@@ -23,4 +23,4 @@ bool sleepUnlessWoken(std::int64_t nanoseconds, int connection) {
     return watched[1].revents != 0;
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

@@ -1,10 +1,10 @@
-#include "backends/desktop/stream_kind.h"
+#include "backends/posix/stream_kind.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 namespace {
 
@@ -39,4 +39,4 @@ bool outputIsUnread() {
     return isNullDevice(STDOUT_FILENO) || (isSocket(STDOUT_FILENO) && !hasTerminal());
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

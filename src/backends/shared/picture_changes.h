@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 
-namespace crescent::desktop {
+namespace crescent::shared {
 
 using ChangedRows = std::bitset<platform::screenHeight>;
 
@@ -26,4 +26,4 @@ private:
     platform::PaletteColours palette_{};
 };
 
-}  // namespace crescent::desktop
+}  // namespace crescent::shared

@@ -1,14 +1,15 @@
-#include "backends/desktop/terminal.h"
+#include "backends/posix/terminal.h"
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
-#include "backends/desktop/input_stream.h"
+#include "backends/posix/input_stream.h"
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 namespace {
 
@@ -16,6 +17,7 @@ namespace {
 // without help, so they live here rather than in the object.
 termios startupSettings{};
 std::atomic<bool> settingsTaken{false};
+std::atomic<const char*> screenRestore{nullptr};
 
 // Whether this process's group is the one the terminal on standard input serves. A background
 // job (`crescent &`) is not: its terminal belongs to the shell and whatever runs in front.
@@ -54,10 +56,18 @@ void Terminal::awaitKey(const std::function<bool()>& keepWaiting) {
     awaitInputByte(keepWaiting);
 }
 
+void Terminal::restoreScreenWith(const char* sequence) {
+    screenRestore = sequence;
+}
+
 void Terminal::restore() {
+    if (const char* sequence = screenRestore.exchange(nullptr); sequence != nullptr) {
+        [[maybe_unused]] const ssize_t written =
+            write(STDOUT_FILENO, sequence, std::strlen(sequence));
+    }
     if (!settingsTaken.exchange(false)) return;
     tcflush(STDIN_FILENO, TCIFLUSH);
     tcsetattr(STDIN_FILENO, TCSANOW, &startupSettings);
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

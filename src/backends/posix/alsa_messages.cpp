@@ -1,10 +1,10 @@
-#include "backends/desktop/alsa_messages.h"
+#include "backends/posix/alsa_messages.h"
 
 #include <dlfcn.h>
 
 #include <cstring>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 namespace {
 
@@ -29,4 +29,4 @@ void silenceAlsaMessages() {
     setHandler(ignoreAlsaMessage);
 }
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

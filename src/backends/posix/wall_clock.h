@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace crescent::desktop {
+namespace crescent::posix {
 
 class WallClock {
 public:
@@ -16,4 +16,4 @@ private:
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace crescent::desktop
+}  // namespace crescent::posix

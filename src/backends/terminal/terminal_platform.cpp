@@ -1,0 +1,161 @@
+#include "backends/terminal/terminal_platform.h"
+
+#include <SDL.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "backends/posix/input_stream.h"
+#include "backends/posix/library_chatter.h"
+#include "backends/posix/record_file.h"
+#include "backends/posix/signals.h"
+#include "backends/posix/stream_kind.h"
+#include "backends/posix/wakeful_sleep.h"
+#include "backends/terminal/terminal_keys.h"
+
+namespace crescent::terminal {
+
+namespace {
+
+// The terminal's other screen with the cursor hidden, and back.
+constexpr char enterPicture[] = "\x1b[?1049h\x1b[?25l";
+constexpr char leavePicture[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// A terminal (over SSH, say) is sent at most this many pictures a second: each is only the
+// cells that changed, but a fan's frame changes many.
+constexpr std::int64_t presentationInterval = 1'000'000'000 / 30;  // ns
+// The show's sleeps end on a grid of this step (see DesktopPlatform): a key or a signal wakes
+// it at once anyway.
+constexpr std::int64_t wakeStep = 10'000'000;  // ns
+
+std::int64_t roundedUp(std::int64_t time, std::int64_t step) {
+    if (time >= shared::RealTimeClock::never - step) return time;
+    return (time + step - 1) / step * step;
+}
+
+shared::Streams streamsOf(const posix::Terminal& terminal) {
+    return {.inputIsConsole = terminal.inputIsTerminal() || posix::inputIsNullDevice(),
+            .outputIsConsole = terminal.outputIsTerminal() || posix::outputIsUnread()};
+}
+
+}  // namespace
+
+TerminalPlatform::Session::Session() {
+    posix::installSignalHandlers();
+    posix::watchTerminalSize();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_Init(0);
+}
+
+TerminalPlatform::Session::~Session() {
+    const posix::LibraryChatterMuted quiet;
+    SDL_Quit();
+}
+
+TerminalPlatform::TerminalPlatform(TerminalSound sound)
+    : record_(posix::recordAskedFor()),
+      audioToOpen_(sound == TerminalSound::audioDevice),
+      realTime_(*this, streamsOf(terminal_), record_.get()) {
+    audio_.recordTo(record_.get());
+}
+
+TerminalPlatform::~TerminalPlatform() {
+    audio_.close();
+    closePicture();
+    posix::Terminal::restore();
+}
+
+void TerminalPlatform::write(const std::string& text) {
+    output_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void TerminalPlatform::measure() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        size.ws_col = 80;
+        size.ws_row = 24;
+    }
+    cells_.resize(size.ws_col, size.ws_row);
+}
+
+bool TerminalPlatform::openPicture() {
+    if (!terminal_.outputIsTerminal()) {
+        // The show reports the failure as the PC would; this line says what really went wrong.
+        std::fputs("crescent: cannot show the picture: standard output is not a terminal\n",
+                   stderr);
+        return false;
+    }
+    posix::Terminal::restoreScreenWith(leavePicture);
+    write(enterPicture);
+    measure();
+    pictureOpen_ = true;
+    // Muted, the tone engine runs on the wall clock exactly as before.
+    if (audioToOpen_) audio_.open(posix::AudioOutput::interactiveBlock);
+    audioToOpen_ = false;
+    return true;
+}
+
+void TerminalPlatform::closePicture() {
+    if (!pictureOpen_) return;
+    pictureOpen_ = false;
+    posix::Terminal::restoreScreenWith(nullptr);
+    write(leavePicture);
+}
+
+shared::Presented TerminalPlatform::present(std::int64_t now, const shared::Picture& picture) {
+    frame_.clear();
+    cells_.draw(picture.pixels, picture.palette, picture.rows, frame_);
+    write(frame_);
+    return {.shown = true, .next = now + presentationInterval};
+}
+
+std::optional<std::uint8_t> TerminalPlatform::readInputByte(
+    const std::function<bool()>& keepWaiting) {
+    return posix::awaitInputByte(keepWaiting);
+}
+
+void TerminalPlatform::awaitKeyWithoutPicture(const std::function<bool()>& keepWaiting) {
+    if (terminal_.inputIsTerminal()) terminal_.awaitKey(keepWaiting);
+}
+
+void TerminalPlatform::pumpEvents(std::int64_t /*now*/, shared::HostEvents& events) {
+    if (pictureOpen_ && terminal_.inputIsTerminal() && !terminalGone_) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        while (poll(&input, 1, 0) > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            std::array<std::uint8_t, 256> bytes{};
+            const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) {
+                // The terminal has hung up (its SIGHUP comes too, where it is the session's).
+                terminalGone_ = true;
+                break;
+            }
+            for (const shared::KeyPress& press :
+                 keyPressesOf({bytes.data(), static_cast<std::size_t>(count)})) {
+                events.keyPressed(press);
+            }
+        }
+    }
+    if (posix::takeTerminalResized() && pictureOpen_) {
+        measure();
+        events.pictureLost();
+    }
+    const platform::Reports reports{.stopAsked = posix::stopRequested(),
+                                    .displayLost = terminalGone_};
+    events.report(reports);
+    // The end begins with silence.
+    if (reports.any()) audio_.close();
+}
+
+void TerminalPlatform::sleepUntil(std::int64_t wake, std::int64_t picture) {
+    const std::int64_t soonest = std::min(roundedUp(wake, wakeStep), picture);
+    const bool keys = pictureOpen_ && terminal_.inputIsTerminal() && !terminalGone_;
+    posix::sleepUnlessWoken(soonest - now(), keys ? STDIN_FILENO : -1);
+}
+
+}  // namespace crescent::terminal

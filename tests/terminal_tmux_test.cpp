@@ -121,6 +121,10 @@ TEST(TerminalInTmux, ThePictureFollowsThePanesSizeAndEscapeEndsWithTheTerminalAs
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "Crescent, a graphics and sound show. Thanks for watching!"),
               lines.end());
+    // The picture went with the other screen: no cell of it on the pane or in its history,
+    // though the pane grew while it was shown.
+    const std::string left = tmux.run("capture-pane -p -S -");
+    EXPECT_EQ(halfBlocks(left), 0) << left;
     ASSERT_TRUE(tmux.awaitLines([&](const auto&) { return !tmux.file("after").empty(); }));
     // All but the first line, which gives the size the pane was changed to.
     const auto settings = [](const std::string& stty) { return stty.substr(stty.find('\n')); };

@@ -22,9 +22,11 @@ namespace crescent::terminal {
 
 namespace {
 
-// The terminal's other screen with the cursor hidden, and back.
+// The terminal's other screen with the cursor hidden, and back. The other screen is cleared
+// before it is left: a terminal that resizes its main screen through the other (tmux, after
+// the pane grew) would otherwise carry rows of the picture over to the main screen.
 constexpr char enterPicture[] = "\x1b[?1049h\x1b[?25l";
-constexpr char leavePicture[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char leavePicture[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
 
 // A terminal (over SSH, say) is sent at most this many pictures a second: each is only the
 // cells that changed, but a fan's frame changes many.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backdrop_colours.h"
 #include "capture_testing.h"
@@ -35,12 +36,15 @@ private:
     std::string bytes_;
 };
 
-// The capture of a run of the show whose first key poll finds a space, which skips the bars:
-// the backdrop, as the picture stands when the fan begins.
-inline std::optional<CapturedPicture> capturedBackdrop() {
+// Whether a key (a space, at the first key poll) skips the opening's bars.
+enum class Bars { skipped, shown };
+
+// The backdrop, as the picture stands when the fan begins, as the capture tool draws it.
+inline std::optional<CapturedPicture> capturedBackdrop(Bars bars) {
     const std::filesystem::path folder = capture::test_support::freshFolder("backdrop");
-    const capture::test_support::ToolRun run = capture::test_support::runTool(
-        {"--out", (folder / "out").string(), "--key", "1=32", "--until", "backdrop"}, folder);
+    std::vector<std::string> arguments{"--out", (folder / "out").string(), "--until", "backdrop"};
+    if (bars == Bars::skipped) arguments.insert(arguments.end(), {"--key", "1=32"});
+    const capture::test_support::ToolRun run = capture::test_support::runTool(arguments, folder);
     if (run.status != 0) return std::nullopt;
     return CapturedPicture::read(folder / "out" / "r1-backdrop.raw");
 }

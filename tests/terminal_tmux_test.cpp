@@ -188,7 +188,8 @@ TEST(TerminalInTmux, ThePictureFollowsThePanesSizeAndEscapeEndsWithTheTerminalAs
 // compared, so the pane may be read at any moment until the wipe.
 TEST(TerminalInTmux, TheCellsShowTheCapturedPicturesColoursAtTheSameMoment) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    const std::optional<testing::CapturedPicture> backdrop = testing::capturedBackdrop();
+    const std::optional<testing::CapturedPicture> backdrop =
+        testing::capturedBackdrop(testing::Bars::skipped);
     ASSERT_TRUE(backdrop) << "the capture tool wrote no backdrop";
     const CellLayout layout = cellLayoutFor(80, 24);
     struct Expected {

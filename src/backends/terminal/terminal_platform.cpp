@@ -36,11 +36,6 @@ constexpr std::int64_t presentationInterval = 1'000'000'000 / 30;  // ns
 // it at once anyway.
 constexpr std::int64_t wakeStep = 10'000'000;  // ns
 
-std::int64_t roundedUp(std::int64_t time, std::int64_t step) {
-    if (time >= shared::RealTimeClock::never - step) return time;
-    return (time + step - 1) / step * step;
-}
-
 shared::Streams streamsOf(const posix::Terminal& terminal) {
     return {.inputIsConsole = terminal.inputIsTerminal() || posix::inputIsNullDevice(),
             .outputIsConsole = terminal.outputIsTerminal() || posix::outputIsUnread()};
@@ -187,7 +182,7 @@ void TerminalPlatform::pumpEvents(std::int64_t /*now*/, shared::HostEvents& even
 }
 
 void TerminalPlatform::sleepUntil(std::int64_t wake, std::int64_t picture) {
-    const std::int64_t soonest = std::min(roundedUp(wake, wakeStep), picture);
+    const std::int64_t soonest = std::min(shared::roundedUp(wake, wakeStep), picture);
     const bool keys = pictureOpen_ && terminal_.inputIsTerminal() && !terminalGone_;
     posix::sleepUnlessWoken(soonest - now(), keys ? STDIN_FILENO : -1);
 }

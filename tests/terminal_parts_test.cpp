@@ -186,16 +186,7 @@ class PixelLayouts : public ::testing::TestWithParam<PixelLayoutCase> {};
 // Whole numbers across and down, the one down nearest 1.2 times across, above the last row,
 // centred on whole cells.
 TEST_P(PixelLayouts, ScaleByWholeNumbers) {
-    const PixelLayout layout = pixelLayoutFor(GetParam().size);
-    const PixelLayout& expected = GetParam().layout;
-    EXPECT_EQ(layout.fits, expected.fits);
-    if (!expected.fits) return;
-    EXPECT_EQ(layout.scaleX, expected.scaleX);
-    EXPECT_EQ(layout.scaleY, expected.scaleY);
-    EXPECT_EQ(layout.left, expected.left);
-    EXPECT_EQ(layout.top, expected.top);
-    EXPECT_EQ(layout.columns, expected.columns);
-    EXPECT_EQ(layout.rows, expected.rows);
+    EXPECT_EQ(pixelLayoutFor(GetParam().size), GetParam().layout);
 }
 
 INSTANTIATE_TEST_SUITE_P(

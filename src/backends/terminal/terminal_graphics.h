@@ -54,6 +54,7 @@ struct PixelLayout {
     int top = 0;
     int columns = 0;  // the cells the picture covers
     int rows = 0;
+    friend bool operator==(const PixelLayout&, const PixelLayout&) = default;
 };
 PixelLayout pixelLayoutFor(const TerminalSize& size);
 

@@ -31,7 +31,7 @@ web_packages=(emscripten)
 command -v npm >/dev/null || web_packages+=(npm)
 case "$what" in
 test)
-    packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux imagemagick sox clang libclang-rt-14-dev)
+    packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux xterm imagemagick sox clang libclang-rt-14-dev)
     # The checks of form: the C++ formatter and linter.
     packages+=(clang-format clang-tidy)
     # A Wayland compositor without X, for the desktop program's Wayland test.

@@ -1,12 +1,16 @@
-// The terminal host's parts: the bytes of its keys read as key positions, and the picture in
-// half-block cells, laid out at 4:3 and rewritten only where it changed.
+// The terminal host's parts: the bytes of its keys read as key positions, the picture in
+// half-block cells, laid out at 4:3 and rewritten only where it changed, the terminal's answers
+// of what it draws, and the picture in its pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "backends/terminal/cell_picture.h"
+#include "backends/terminal/pixel_images.h"
+#include "backends/terminal/terminal_graphics.h"
 #include "backends/terminal/terminal_keys.h"
 
 namespace crescent::terminal {
@@ -127,6 +131,124 @@ TEST(CellPicture, WritesEveryCellFirstThenOnlyTheCellsThatChanged) {
     out.clear();
     cells.draw(pixels, palette, row2, out);
     EXPECT_EQ(out, "\x1b[0m");
+}
+
+struct AnswerCase {
+    const char* name;
+    std::string_view bytes;
+    GraphicsAnswer answer;
+};
+
+void PrintTo(const AnswerCase& answerCase, std::ostream* out) {
+    *out << answerCase.name;
+}
+
+class GraphicsAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(GraphicsAnswers, ChooseWhatTheTerminalSaysItDraws) {
+    const std::string_view bytes = GetParam().bytes;
+    const GraphicsAnswer answer =
+        graphicsAnswerOf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    EXPECT_EQ(answer.complete, GetParam().answer.complete);
+    EXPECT_EQ(answer.graphics, GetParam().answer.graphics);
+    EXPECT_EQ(answer.pixelWidth, GetParam().answer.pixelWidth);
+    EXPECT_EQ(answer.pixelHeight, GetParam().answer.pixelHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, GraphicsAnswers,
+    ::testing::Values(
+        // xterm as a VT340: a 4 among the attributes, its size in pixels before.
+        AnswerCase{"vt340",
+                   "\x1b[4;680;800t\x1b[?63;1;2;4;6;9;15;16;22;28c",
+                   {true, Graphics::sixel, 800, 680}},
+        // A 4 as the first number is the terminal's class, not sixel.
+        AnswerCase{"vt220", "\x1b[?4;1;2c", {true, Graphics::cells, 0, 0}},
+        AnswerCase{"tmux", "\x1b[?1;2c", {true, Graphics::cells, 0, 0}},
+        // The kitty query's OK before the attributes.
+        AnswerCase{"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", {true, Graphics::kitty, 0, 0}},
+        AnswerCase{"kittyError",
+                   "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;4c",
+                   {true, Graphics::sixel, 0, 0}},
+        // Keys typed meanwhile are no answer; no attributes yet: nothing decided.
+        AnswerCase{"keysOnly", "q\x1b[A", {false, Graphics::cells, 0, 0}},
+        AnswerCase{
+            "kittyWithoutAttributes", "\x1b_Gi=31;OK\x1b\\", {false, Graphics::cells, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PixelLayoutCase {
+    TerminalSize size;
+    PixelLayout layout;
+};
+
+class PixelLayouts : public ::testing::TestWithParam<PixelLayoutCase> {};
+
+// Whole numbers across and down, the one down nearest 1.2 times across, above the last row,
+// centred on whole cells.
+TEST_P(PixelLayouts, ScaleByWholeNumbers) {
+    EXPECT_EQ(pixelLayoutFor(GetParam().size), GetParam().layout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, PixelLayouts,
+    ::testing::Values(
+        // 8 x 17 cells: 800 x 663 above the last row holds 640 x 400 (2 and 2), 80 x 24 cells.
+        PixelLayoutCase{{100, 40, 800, 680}, {true, 2, 2, 10, 7, 80, 24}},
+        // 10 x 20 cells: 1600 x 1180 holds 1280 x 1000 (4 and 5), not 1600 x 1200.
+        PixelLayoutCase{{160, 60, 1600, 1200}, {true, 4, 5, 16, 4, 128, 50}},
+        // With a row more, 1600 x 1200 (5 and 6) fits exactly, 160 x 60 cells.
+        PixelLayoutCase{{200, 61, 2000, 1220}, {true, 5, 6, 20, 0, 160, 60}},
+        // Too small for 320 x 200, or no pixels said: cells.
+        PixelLayoutCase{{40, 12, 280, 240}, {false}}, PixelLayoutCase{{80, 24, 0, 0}, {false}}));
+
+int base64Value(char digit) {
+    const std::string_view digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    return static_cast<int>(digits.find(digit));
+}
+
+// Each chunk an APC string of at most 4096 base64 bytes, the first with the image's keys, all
+// but the last with m=1; together the picture's pixels in RGB through the widened palette.
+TEST(KittyImage, IsThePicturesRgbInChunksOfBase64) {
+    platform::PixelBytes pixels{};
+    platform::PaletteColours palette{};
+    palette[7] = {63, 32, 1};
+    pixels[12345] = 7;
+    std::string out;
+    appendKittyImage(pixels, palette, 80, 24, out);
+    std::vector<int> bytes;
+    std::size_t at = 0;
+    int chunks = 0;
+    bool last = false;
+    while (at < out.size()) {
+        ASSERT_EQ(out.compare(at, 3, "\x1b_G"), 0) << "chunk " << chunks;
+        ASSERT_FALSE(last) << "a chunk after the last";
+        const std::size_t semicolon = out.find(';', at);
+        const std::size_t end = out.find("\x1b\\", at);
+        const std::string keys = out.substr(at + 3, semicolon - at - 3);
+        if (chunks == 0) {
+            EXPECT_EQ(keys, "a=T,f=24,s=320,v=200,i=1,p=1,C=1,q=2,c=80,r=24,m=1");
+        } else {
+            EXPECT_TRUE(keys == "m=1" || keys == "m=0") << keys;
+        }
+        last = keys.ends_with("m=0");
+        const std::string data = out.substr(semicolon + 1, end - semicolon - 1);
+        EXPECT_LE(data.size(), 4096U);
+        ASSERT_EQ(data.size() % 4, 0U);
+        for (std::size_t i = 0; i < data.size(); i += 4) {
+            int value = 0;
+            for (std::size_t j = 0; j < 4; ++j) value = value * 64 + base64Value(data[i + j]);
+            bytes.insert(bytes.end(), {value >> 16, (value >> 8) & 255, value & 255});
+        }
+        at = end + 2;
+        ++chunks;
+    }
+    EXPECT_TRUE(last);
+    ASSERT_EQ(bytes.size(), 3U * platform::pixelCount);
+    // (63, 32, 1) widened: 255, 130, 4; every other pixel entry 0, black.
+    EXPECT_EQ(std::vector<int>(bytes.begin() + 3 * 12345, bytes.begin() + 3 * 12346),
+              (std::vector<int>{255, 130, 4}));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), 3 * platform::pixelCount - 3);
 }
 
 }  // namespace

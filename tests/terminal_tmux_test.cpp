@@ -1,5 +1,6 @@
 // crescent --terminal in tmux: the picture in half-block cells at 4:3, following the pane's
-// size; Escape ends it with the credit line and the terminal's settings as they were.
+// size, in the colours of the capture tool's picture; Escape ends it with the credit line and
+// the terminal's settings as they were.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "backends/terminal/cell_picture.h"
 #include "capture_testing.h"
+#include "captured_picture.h"
 
 namespace crescent::terminal {
 namespace {
@@ -22,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using capture::test_support::freshFolder;
 using capture::test_support::readFile;
+using testing::Colour;
 
 std::string output(const std::string& command) {
     std::string text;
@@ -94,6 +98,53 @@ bool showsLayout(const std::vector<std::string>& lines, const CellLayout& layout
     return true;
 }
 
+// A half block on the pane: its column, and its upper (foreground) and lower (background)
+// colours.
+struct Cell {
+    int column = 0;
+    Colour upper;
+    Colour lower;
+};
+
+// The half blocks of one line of `capture-pane -e -p`, whose colours come as SGR sequences
+// (38;2;R;G;B and 48;2;R;G;B, alone or together, 0 or 39 and 49 for the defaults).
+std::vector<Cell> cellsOf(const std::string& line) {
+    std::vector<Cell> cells;
+    Colour foreground;
+    Colour background;
+    int column = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        if (line.compare(at, 2, "\x1b[") == 0) {
+            const std::size_t end = line.find('m', at);
+            if (end == std::string::npos) break;
+            std::vector<int> numbers;
+            std::istringstream parameters(line.substr(at + 2, end - at - 2));
+            for (std::string number; std::getline(parameters, number, ';');)
+                numbers.push_back(number.empty() ? 0 : std::stoi(number));
+            for (std::size_t i = 0; i < numbers.size(); ++i) {
+                if ((numbers[i] == 38 || numbers[i] == 48) && i + 4 < numbers.size() &&
+                    numbers[i + 1] == 2) {
+                    (numbers[i] == 38 ? foreground : background) =
+                        Colour{numbers[i + 2], numbers[i + 3], numbers[i + 4]};
+                    i += 4;
+                } else if (numbers[i] == 0 || numbers[i] == 39 || numbers[i] == 49) {
+                    if (numbers[i] != 49) foreground = {};
+                    if (numbers[i] != 39) background = {};
+                }
+            }
+            at = end + 1;
+            continue;
+        }
+        if (line.compare(at, 3, "\u2580") == 0) cells.push_back({column, foreground, background});
+        // One column for each character, whatever its length in UTF-8.
+        do {
+            ++at;
+        } while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80);
+        ++column;
+    }
+    return cells;
+}
+
 bool haveTmux() {
     return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
@@ -121,10 +172,86 @@ TEST(TerminalInTmux, ThePictureFollowsThePanesSizeAndEscapeEndsWithTheTerminalAs
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "Crescent, a graphics and sound show. Thanks for watching!"),
               lines.end());
+    // The picture went with the other screen: no cell of it on the pane or in its history,
+    // though the pane grew while it was shown.
+    const std::string left = tmux.run("capture-pane -p -S -");
+    EXPECT_EQ(halfBlocks(left), 0) << left;
     ASSERT_TRUE(tmux.awaitLines([&](const auto&) { return !tmux.file("after").empty(); }));
     // All but the first line, which gives the size the pane was changed to.
     const auto settings = [](const std::string& stty) { return stty.substr(stty.find('\n')); };
     EXPECT_EQ(settings(tmux.file("after")), settings(tmux.file("before")));
+}
+
+// The backdrop the capture tool draws, through the cell layout's sampling: cell (x, y) shows
+// column (2x + 1) * 320 / (2 * columns) of rows (4y + 1) * 200 / (4 * rows) (upper half) and
+// (4y + 3) * 200 / (4 * rows) (lower half). Only the cells the fan never draws on are
+// compared, so the pane may be read at any moment until the wipe.
+TEST(TerminalInTmux, TheCellsShowTheCapturedPicturesColoursAtTheSameMoment) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    const std::optional<testing::CapturedPicture> backdrop =
+        testing::capturedBackdrop(testing::Bars::skipped);
+    ASSERT_TRUE(backdrop) << "the capture tool wrote no backdrop";
+    const CellLayout layout = cellLayoutFor(80, 24);
+    struct Expected {
+        int row;
+        Cell cell;
+    };
+    std::vector<Expected> still;
+    for (int y = 0; y < layout.rows; ++y) {
+        const int upper = (4 * y + 1) * 200 / (4 * layout.rows);
+        const int lower = (4 * y + 3) * 200 / (4 * layout.rows);
+        for (int x = 0; x < layout.columns; ++x) {
+            const int column = (2 * x + 1) * 320 / (2 * layout.columns);
+            if (testing::fanReaches(column, upper) || testing::fanReaches(column, lower)) continue;
+            still.push_back(
+                {layout.top + y,
+                 {layout.left + x, backdrop->at(column, upper), backdrop->at(column, lower)}});
+        }
+    }
+    ASSERT_GT(still.size(), static_cast<std::size_t>(layout.columns * layout.rows / 2));
+
+    Tmux tmux(80, 24);
+    ASSERT_TRUE(tmux.awaitLines([&](const auto& lines) { return showsLayout(lines, layout); }));
+    // A key skips the bars, as the capture's space did.
+    tmux.run("send-keys Space");
+    // What differed when the pane came closest, for the failure's message.
+    std::string closest;
+    std::size_t fewest = still.size() + 1;
+    const bool same = tmux.awaitLines([&](const auto&) {
+        std::vector<std::vector<Cell>> rows;
+        std::istringstream pane(tmux.run("capture-pane -e -p"));
+        for (std::string line; std::getline(pane, line);) rows.push_back(cellsOf(line));
+        std::string differences;
+        std::size_t count = 0;
+        for (const Expected& expected : still) {
+            const auto& row = rows.size() > static_cast<std::size_t>(expected.row)
+                                  ? rows[static_cast<std::size_t>(expected.row)]
+                                  : std::vector<Cell>{};
+            const auto cell = std::find_if(row.begin(), row.end(), [&](const Cell& c) {
+                return c.column == expected.cell.column;
+            });
+            if (cell != row.end() && cell->upper == expected.cell.upper &&
+                cell->lower == expected.cell.lower)
+                continue;
+            if (++count > 5) continue;
+            std::ostringstream text;
+            text << "line " << expected.row << ", column " << expected.cell.column << ": ";
+            if (cell == row.end()) {
+                text << "no cell";
+            } else {
+                text << cell->upper << " over " << cell->lower;
+            }
+            text << " where " << expected.cell.upper << " over " << expected.cell.lower
+                 << " was expected\n";
+            differences += text.str();
+        }
+        if (count < fewest) {
+            fewest = count;
+            closest = std::to_string(count) + " cells differ, among them:\n" + differences;
+        }
+        return count == 0;
+    });
+    EXPECT_TRUE(same) << closest;
 }
 
 }  // namespace

@@ -18,20 +18,6 @@ namespace crescent::desktop {
 
 namespace {
 
-// The show's time need not be kept to the millisecond, and every wake-up costs: a tone period
-// is 1.7 ms, and a fan line takes less. So the show is woken no more often than what it does
-// can be seen or heard: a sleep ends on a grid of the presenter's step, or at the window
-// system's turn or the next presentation when one of those is sooner. A tone period's wait
-// then ends up to a step late: the tone engine catches up with the periods that came due (the
-// pace keeps the show's time) and hands their changes over well inside the time the sound
-// renders behind them, and a still picture under the chirps costs a wake-up per step instead
-// of one a period; work the show is ahead with waits for the presentation that shows it, so
-// the show draws a frame's worth at once instead of waking for every line.
-std::int64_t roundedUp(std::int64_t time, std::int64_t step) {
-    if (time >= shared::RealTimeClock::never - step) return time;
-    return (time + step - 1) / step * step;
-}
-
 std::unique_ptr<Presenter> presenterFor(const StartOptions& options,
                                         const posix::WallClock& clock) {
     if (options.window == WindowStart::saver) {
@@ -121,7 +107,7 @@ void DesktopPlatform::pumpEvents(std::int64_t now, shared::HostEvents& events) {
             presenter_->isOpen()) {
             closeRequested_ = true;
         }
-        nextPump_ = roundedUp(now + watching_.pumpInterval, wakeStep_);
+        nextPump_ = shared::roundedUp(now + watching_.pumpInterval, wakeStep_);
     }
     audio_.passOnRecord();
     // A saver ends its hack by destroying the window: the show has nowhere left to go.
@@ -133,8 +119,17 @@ void DesktopPlatform::pumpEvents(std::int64_t now, shared::HostEvents& events) {
     if (reports.stopAsked || reports.displayLost) audio_.close();
 }
 
+// The show's time need not be kept to the millisecond, and every wake-up costs: a tone period
+// is 1.7 ms, and a fan line takes less. So the show is woken no more often than what it does
+// can be seen or heard: a sleep ends on a grid of the presenter's step, or at the window
+// system's turn or the next presentation when one of those is sooner. A tone period's wait
+// then ends up to a step late: the tone engine catches up with the periods that came due (the
+// pace keeps the show's time) and hands their changes over well inside the time the sound
+// renders behind them, and a still picture under the chirps costs a wake-up per step instead
+// of one a period; work the show is ahead with waits for the presentation that shows it, so
+// the show draws a frame's worth at once instead of waking for every line.
 void DesktopPlatform::sleepUntil(std::int64_t wake, std::int64_t picture) {
-    const std::int64_t soonest = std::min({roundedUp(wake, wakeStep_), nextPump_, picture});
+    const std::int64_t soonest = std::min({shared::roundedUp(wake, wakeStep_), nextPump_, picture});
     connectionReadable_ =
         posix::sleepUnlessWoken(soonest - now(), presenter_->connection()) || connectionReadable_;
 }

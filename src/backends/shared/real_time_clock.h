@@ -104,4 +104,11 @@ private:
     std::int64_t heldFor_ = 0;    // ns, every hold before the current one
 };
 
+// `time` rounded up to a whole number of `step`s (`never` and times near it left alone): where
+// a host ends the show's sleeps on a grid, so that it wakes at most once a step for them.
+constexpr std::int64_t roundedUp(std::int64_t time, std::int64_t step) {
+    if (time >= RealTimeClock::never - step) return time;
+    return (time + step - 1) / step * step;
+}
+
 }  // namespace crescent::shared

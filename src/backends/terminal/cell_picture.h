@@ -13,7 +13,9 @@ namespace crescent::terminal {
 
 // The cells the picture takes, and where (counted from 0), in a terminal of the given size:
 // as large as fits at 4:3, a cell being twice as high as it is wide, centred; no larger than
-// the picture's own pixels.
+// the picture's own pixels. Cell (x, y) of the layout shows, nearest neighbour, the pixels of
+// column (2x + 1) * 320 / (2 * columns) in rows (4y + 1) * 200 / (4 * rows) and
+// (4y + 3) * 200 / (4 * rows): the centres of its two halves.
 struct CellLayout {
     int columns = 0;
     int rows = 0;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "backends/posix/input_stream.h"
 #include "backends/posix/library_chatter.h"
@@ -22,26 +23,26 @@ namespace crescent::terminal {
 
 namespace {
 
-// The terminal's other screen with the cursor hidden, and back.
+// The terminal's other screen with the cursor hidden, and back. The other screen is cleared
+// before it is left: a terminal that resizes its main screen through the other (tmux, after
+// the pane grew) would otherwise carry rows of the picture over to the main screen.
 constexpr char enterPicture[] = "\x1b[?1049h\x1b[?25l";
-constexpr char leavePicture[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char leavePicture[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
 
 // A terminal (over SSH, say) is sent at most this many pictures a second: each is only the
-// cells that changed, but a fan's frame changes many.
+// cells that changed, but a fan's frame changes many, and an image is sent whole.
 constexpr std::int64_t presentationInterval = 1'000'000'000 / 30;  // ns
 // The show's sleeps end on a grid of this step (see DesktopPlatform): a key or a signal wakes
 // it at once anyway.
 constexpr std::int64_t wakeStep = 10'000'000;  // ns
 
-std::int64_t roundedUp(std::int64_t time, std::int64_t step) {
-    if (time >= shared::RealTimeClock::never - step) return time;
-    return (time + step - 1) / step * step;
-}
-
 shared::Streams streamsOf(const posix::Terminal& terminal) {
     return {.inputIsConsole = terminal.inputIsTerminal() || posix::inputIsNullDevice(),
             .outputIsConsole = terminal.outputIsTerminal() || posix::outputIsUnread()};
 }
+
+// How long a terminal has to answer what it draws: one that has not by then gets cells.
+constexpr int answerTimeout = 200;  // ms
 
 }  // namespace
 
@@ -74,6 +75,15 @@ void TerminalPlatform::write(const std::string& text) {
     output_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
+void TerminalPlatform::askGraphics() {
+    if (asked_) return;
+    asked_ = true;
+    if (!terminal_.inputIsTerminal()) return;
+    graphics_ = askTerminal(answerTimeout, typedWhileAsking_);
+    if (graphics_.graphics != Graphics::cells)
+        pixels_ = std::make_unique<PixelPicture>(graphics_.graphics);
+}
+
 void TerminalPlatform::measure() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
@@ -81,6 +91,14 @@ void TerminalPlatform::measure() {
         size.ws_row = 24;
     }
     cells_.resize(size.ws_col, size.ws_row);
+    if (!pixels_) return;
+    TerminalSize terminal{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+    if (terminal.pixelWidth == 0 && graphics_.pixelWidth > 0) {
+        // Only the answer of start-up said: its cells keep their size.
+        terminal.pixelWidth = graphics_.pixelWidth;
+        terminal.pixelHeight = graphics_.pixelHeight;
+    }
+    inPixels_ = pixels_->resize(terminal);
 }
 
 bool TerminalPlatform::openPicture() {
@@ -92,6 +110,7 @@ bool TerminalPlatform::openPicture() {
     }
     posix::Terminal::restoreScreenWith(leavePicture);
     write(enterPicture);
+    askGraphics();
     measure();
     pictureOpen_ = true;
     // Muted, the tone engine runs on the wall clock exactly as before.
@@ -104,12 +123,17 @@ void TerminalPlatform::closePicture() {
     if (!pictureOpen_) return;
     pictureOpen_ = false;
     posix::Terminal::restoreScreenWith(nullptr);
+    if (pixels_) write(pixels_->removal());
     write(leavePicture);
 }
 
 shared::Presented TerminalPlatform::present(std::int64_t now, const shared::Picture& picture) {
     frame_.clear();
-    cells_.draw(picture.pixels, picture.palette, picture.rows, frame_);
+    if (inPixels_) {
+        pixels_->draw(picture.pixels, picture.palette, picture.rows, frame_);
+    } else {
+        cells_.draw(picture.pixels, picture.palette, picture.rows, frame_);
+    }
     write(frame_);
     return {.shown = true, .next = now + presentationInterval};
 }
@@ -124,6 +148,11 @@ void TerminalPlatform::awaitKeyWithoutPicture(const std::function<bool()>& keepW
 }
 
 void TerminalPlatform::pumpEvents(std::int64_t /*now*/, shared::HostEvents& events) {
+    if (!typedWhileAsking_.empty()) {
+        for (const shared::KeyPress& press : keyPressesOf(typedWhileAsking_))
+            events.keyPressed(press);
+        typedWhileAsking_.clear();
+    }
     if (pictureOpen_ && terminal_.inputIsTerminal() && !terminalGone_) {
         pollfd input{STDIN_FILENO, POLLIN, 0};
         while (poll(&input, 1, 0) > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
@@ -153,7 +182,7 @@ void TerminalPlatform::pumpEvents(std::int64_t /*now*/, shared::HostEvents& even
 }
 
 void TerminalPlatform::sleepUntil(std::int64_t wake, std::int64_t picture) {
-    const std::int64_t soonest = std::min(roundedUp(wake, wakeStep), picture);
+    const std::int64_t soonest = std::min(shared::roundedUp(wake, wakeStep), picture);
     const bool keys = pictureOpen_ && terminal_.inputIsTerminal() && !terminalGone_;
     posix::sleepUnlessWoken(soonest - now(), keys ? STDIN_FILENO : -1);
 }

@@ -1,5 +1,6 @@
 // The show in the terminal it was started from: the picture in character cells of 24-bit
-// colour (CellPicture), the terminal's keys in raw mode, its text for the text mode, the sound
+// colour (CellPicture), or in pixels (PixelPicture) where the terminal answers that it draws
+// sixel or kitty images, the terminal's keys in raw mode, its text for the text mode, the sound
 // device for the speaker (SDL's audio, no SDL video) and the wall clock for time: the host of
 // a shared::RealTimePlatform. How a person on SSH sees the show.
 #pragma once
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/posix/audio_output.h"
 #include "backends/posix/output_stream.h"
@@ -14,6 +16,8 @@
 #include "backends/posix/wall_clock.h"
 #include "backends/shared/real_time_platform.h"
 #include "backends/terminal/cell_picture.h"
+#include "backends/terminal/pixel_picture.h"
+#include "backends/terminal/terminal_graphics.h"
 #include "platform/platform.h"
 
 namespace crescent::terminal {
@@ -45,6 +49,8 @@ private:
     void awaitKeyWithoutPicture(const std::function<bool()>& keepWaiting) override;
     void change(const platform::SpeakerChange& change) override { audio_.change(change); }
 
+    // Asks the terminal, once, what it draws besides cells and how large its pixels are.
+    void askGraphics();
     void measure();
     void write(const std::string& text);
 
@@ -62,6 +68,11 @@ private:
     bool pictureOpen_ = false;
     bool terminalGone_ = false;
     CellPicture cells_;
+    GraphicsAnswer graphics_;
+    std::unique_ptr<PixelPicture> pixels_;  // where the terminal draws images
+    bool inPixels_ = false;                 // whether the picture fits in them at its size
+    bool asked_ = false;
+    std::vector<std::uint8_t> typedWhileAsking_;
     std::string frame_;
     shared::RealTimePlatform realTime_;
 };

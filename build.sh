@@ -143,6 +143,7 @@ source tests/checks/stages.sh
 stage format -- tests/checks/format.sh
 stage "page tools" -- page_tools
 stage "page lint" --needs "page tools" -- tests/checks/page_lint.sh
+stage "commit subjects" -- tests/checks/commit_subjects.sh
 stage configure -- configure ON
 # clang-tidy needs only the configured build's list of compile commands.
 stage tidy --needs configure -- tests/checks/tidy.sh build "$jobs"

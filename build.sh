@@ -32,8 +32,8 @@ command -v npm >/dev/null || web_packages+=(npm)
 case "$what" in
 test)
     packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux imagemagick sox clang libclang-rt-14-dev)
-    # The checks of form: the C++ formatter and linter.
-    packages+=(clang-format clang-tidy)
+    # The checks of form: the C++ formatter and linter, and git for the commit subjects' check.
+    packages+=(clang-format clang-tidy git)
     # A Wayland compositor without X, for the desktop program's Wayland test.
     packages+=(weston)
     # A sound server of the tests' own, with a null sink to record the desktop's sound from.

@@ -32,8 +32,8 @@ command -v npm >/dev/null || web_packages+=(npm)
 case "$what" in
 test)
     packages+=(xvfb x11-apps x11-utils openbox xdotool wmctrl tmux xterm imagemagick sox clang libclang-rt-14-dev)
-    # The checks of form: the C++ formatter and linter.
-    packages+=(clang-format clang-tidy)
+    # The checks of form: the C++ formatter and linter, and git for the commit subjects' check.
+    packages+=(clang-format clang-tidy git)
     # A Wayland compositor without X, for the desktop program's Wayland test.
     packages+=(weston)
     # A sound server of the tests' own, with a null sink to record the desktop's sound from.
@@ -67,9 +67,8 @@ fi
 
 jobs=$(nproc)
 
-# The browser version, with its tests when asked for: built by Debian's emscripten into
-# build-web, the page itself in build-web/site.
-build_web() {
+# What the browser version's build and tests need of Debian's emscripten and Node.js.
+web_environment() {
     # Debian's Node.js does not look for the modules emscripten needs where Debian puts them.
     export NODE_PATH=/usr/share/nodejs
     # The compiler's library cache is Debian's own folder; a user who may not write there gets
@@ -77,10 +76,23 @@ build_web() {
     if [ ! -w /usr/share/emscripten/cache ]; then
         export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/crescent-emscripten"
     fi
+}
+
+# The browser version, with its tests when asked for: built by Debian's emscripten into
+# build-web, the page itself in build-web/site.
+build_web() {
+    web_environment
     # The tests run under Node.js, which must read the module from disk rather than fetch it.
     emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCRESCENT_TESTS="$1" -DCRESCENT_WERROR="$1" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
     cmake --build build-web -j"$jobs"
+}
+
+# The desktop program, the tools, the tests and the benchmarks in build/; every warning in our
+# own code an error when $1 is ON.
+configure() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_WERROR="$1" \
+        -DCRESCENT_DESKTOP=ON -DCRESCENT_TESTS=ON -DCRESCENT_BENCHMARKS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 }
 
 case "$what" in
@@ -93,50 +105,60 @@ serve)
     build_web OFF
     exec node tools/web/serve.mjs build-web/site "$port"
     ;;
+run)
+    # Running the show needs the show alone, not the tests and benchmarks.
+    configure OFF
+    cmake --build build -j"$jobs" --target crescent
+    exec ./build/src/crescent "$@"
+    ;;
+bench)
+    configure OFF
+    cmake --build build -j"$jobs"
+    exec ./build/bench/crescent_bench
+    ;;
 esac
 
-# The test command starts with the checks that take seconds: the C++ files' format, and the lint
-# of the page's scripts (with the page's test tools, which bring the linter).
-if [ "$what" = test ]; then
-    tests/checks/format.sh
-    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-    tests/checks/page_lint.sh
-fi
-
-# The test command treats every warning in our own code as an error.
-werror=OFF
-[ "$what" = test ] && werror=ON
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_WERROR=$werror \
-    -DCRESCENT_DESKTOP=ON -DCRESCENT_TESTS=ON -DCRESCENT_BENCHMARKS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-# clang-tidy needs only the configured build's list of compile commands.
-[ "$what" = test ] && tests/checks/tidy.sh build "$jobs"
-# Running the show needs the show alone, not the tests and benchmarks.
-targets=()
-[ "$what" = run ] && targets=(--target crescent)
-cmake --build build -j"$jobs" "${targets[@]}"
-
-case "$what" in
-run) exec ./build/src/crescent "$@" ;;
-test)
-    ctest --test-dir build --output-on-failure -j"$jobs"
-    # The tests whose code crosses threads, under ThreadSanitizer.
-    tests/checks/thread_sanitizer.sh "$jobs"
-    # Again under AddressSanitizer and UndefinedBehaviorSanitizer: every test but the desktop's,
-    # and a capture of two repetitions of the show.
+# The test command: its stages (tests/checks/stages.sh), the checks that take seconds first.
+web_environment
+# The page's test tools, which bring the linter.
+page_tools() {
+    cd tests/web
+    npm ci --no-audit --no-fund --loglevel=error
+}
+# Again under AddressSanitizer and UndefinedBehaviorSanitizer: every test but the desktop's, and
+# a capture of two repetitions of the show.
+sanitizer_build() {
     cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRESCENT_SANITIZE=ON -DCRESCENT_WERROR=ON \
         -DCRESCENT_DESKTOP=OFF -DCRESCENT_BENCHMARKS=OFF >/dev/null
     cmake --build build-sanitize -j"$jobs"
-    ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+}
+sanitizer_capture() {
+    local captured
     captured=$(mktemp -d)
     ./build-sanitize/tools/capture/crescent-capture --out "$captured/out" --repetitions 2
     rm -rf "$captured"
-    # Then the fuzz targets, each for a short bounded run.
-    tests/fuzz/run.sh
-    # The browser version: the core's tests again, compiled to WebAssembly and run under
-    # Node.js, then the page itself in headless Chromium.
-    build_web ON
-    ctest --test-dir build-web --output-on-failure -j"$jobs"
-    node --test tests/web/page_test.mjs
-    ;;
-bench) exec ./build/bench/crescent_bench ;;
-esac
+}
+
+source tests/checks/stages.sh
+stage format -- tests/checks/format.sh
+stage "page tools" -- page_tools
+stage "page lint" --needs "page tools" -- tests/checks/page_lint.sh
+stage "commit subjects" -- tests/checks/commit_subjects.sh
+stage configure -- configure ON
+# clang-tidy needs only the configured build's list of compile commands.
+stage tidy --needs configure -- tests/checks/tidy.sh build "$jobs"
+stage build --needs configure -- cmake --build build -j"$jobs"
+stage tests --needs build -- tests/checks/run_ctest.sh build "$jobs"
+# The tests whose code crosses threads, under ThreadSanitizer.
+stage ThreadSanitizer -- tests/checks/thread_sanitizer.sh "$jobs"
+stage "sanitizer build" -- sanitizer_build
+stage "sanitizer tests" --needs "sanitizer build" -- tests/checks/run_ctest.sh build-sanitize "$jobs"
+stage "sanitizer capture" --needs "sanitizer build" -- sanitizer_capture
+# Each fuzz target for a short bounded run.
+stage fuzz -- tests/fuzz/run.sh
+# The browser version: the core's tests again, compiled to WebAssembly and run under Node.js,
+# then the page itself in headless Chromium.
+stage "WebAssembly build" -- build_web ON
+stage "WebAssembly tests" --needs "WebAssembly build" -- tests/checks/run_ctest.sh build-web "$jobs"
+stage "page tests" --needs "WebAssembly build, page tools" -- node --test tests/web/page_test.mjs
+stage_summary

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "backends/desktop/picture_layout.h"
@@ -240,6 +241,10 @@ struct WindowSize {
     int height;
 };
 
+void PrintTo(const WindowSize& size, std::ostream* out) {
+    *out << size.width << "x" << size.height;
+}
+
 // Shows the show's frames from its start up to checkpoint `last` (its `times`th time) in a
 // window of `width` x `height`, row by row as the window does it; from frame `from` on, every
 // 10th frame and the last are compared with the same picture converted and scaled whole.
@@ -300,10 +305,7 @@ TEST_P(FanFrames, AfterPartialUpdatesEqualAFullConversion) {
 INSTANTIATE_TEST_SUITE_P(Windows, FanFrames,
                          ::testing::Values(WindowSize{960, 720}, WindowSize{1200, 600},
                                            WindowSize{1003, 701}, WindowSize{100, 100}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         ::testing::PrintToStringParamName());
 
 TEST(SharpScaling, ThePaletteRampsOverTheNightSkyReconvertTheRowsTheyChange) {
     // The second repetition's ramps load entries 0 to 191 while the first one's night sky is

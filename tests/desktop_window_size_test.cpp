@@ -1,7 +1,17 @@
 // The size the window opens at, for the space a screen leaves it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "backends/desktop/window_size.h"
+
+// How GoogleTest shows a window's size, in a failure.
+namespace crescent::desktop {
+void PrintTo(const WindowSize& size, std::ostream* out) {
+    *out << size.width << "x" << size.height;
+}
+}  // namespace crescent::desktop
 
 namespace crescent::testing {
 namespace {
@@ -14,6 +24,20 @@ struct SizeCase {
     ScreenRoom room;
     WindowSize expected;
 };
+
+// A row's name: the usable area, and the frame when there is one ("1920x1080Frame2x25").
+std::string nameOf(const ScreenRoom& room) {
+    std::string name = std::to_string(room.usableWidth) + "x" + std::to_string(room.usableHeight);
+    if (room.frameWidth != 0 || room.frameHeight != 0) {
+        name += "Frame" + std::to_string(room.frameWidth) + "x" + std::to_string(room.frameHeight);
+    }
+    return name;
+}
+
+void PrintTo(const SizeCase& row, std::ostream* out) {
+    *out << nameOf(row.room) << " opens at ";
+    PrintTo(row.expected, out);
+}
 
 class StartingWindowSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -45,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{{900, 1000}, {900, 675}}, SizeCase{{958, 720}, {956, 717}},
         // The least it opens at, even where that does not fit.
         SizeCase{{320, 240}, {320, 240}}, SizeCase{{300, 700}, {320, 240}},
-        SizeCase{{0, 0}, {320, 240}}));
+        SizeCase{{0, 0}, {320, 240}}),
+    [](const auto& info) { return nameOf(info.param.room); });
 
 }  // namespace
 }  // namespace crescent::testing

@@ -6,8 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 mode=(--dry-run --Werror)
 [ "${1:-}" = --fix ] && mode=(-i)
-find src tools tests bench -name node_modules -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
-    xargs -0 clang-format "${mode[@]}" || {
+mapfile -d '' files < <(
+    find src tools tests bench -name node_modules -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0)
+clang-format "${mode[@]}" "${files[@]}" || {
     echo "format check: the files above are not formatted; tests/checks/format.sh --fix formats them" >&2
     exit 1
 }
+[ "${1:-}" = --fix ] || echo "format: all ${#files[@]} C++ files are as clang-format leaves them"

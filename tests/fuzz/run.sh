@@ -37,4 +37,5 @@ for target in "${targets[@]}"; do
     fi
 done
 echo "fuzz: $passed passed, $failed failed"
+[ -z "${CRESCENT_STAGE_NOTE:-}" ] || echo "$passed targets passed, $failed failed" >"$CRESCENT_STAGE_NOTE"
 [ "$failed" -eq 0 ]

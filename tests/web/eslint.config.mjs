@@ -1,5 +1,6 @@
-// The lint of the page's scripts and of the scripts that serve, measure and test it, run from
-// the project's folder by tests/checks/page_lint.sh.
+// The lint of every script in the tree (the page's, the emscripten library the show calls it
+// through, the site's assembler, and those that serve, measure and test the page), run from
+// the project's folder by tests/checks/page_lint.sh. Each script has its kind and globals here.
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -33,8 +34,22 @@ export default [
         files: ['src/backends/web/page/speaker_worklet.js'],
         languageOptions: { sourceType: 'script', globals: globals.audioWorklet },
     },
+    // The functions the show calls on the page: a library emscripten merges into the module it
+    // writes, where its library registry, the module object and its string helpers are in scope.
     {
-        files: ['tools/web/*.mjs', 'tests/web/*.mjs', 'bench/*.mjs'],
+        files: ['src/backends/web/page_bridge.js'],
+        languageOptions: {
+            sourceType: 'script',
+            globals: {
+                mergeInto: 'readonly',
+                LibraryManager: 'readonly',
+                Module: 'readonly',
+                UTF8ToString: 'readonly',
+            },
+        },
+    },
+    {
+        files: ['src/backends/web/assemble_site.mjs', 'tools/web/*.mjs', 'tests/web/*.mjs', 'bench/*.mjs'],
         languageOptions: { sourceType: 'module', globals: globals.node },
     },
     // The page's tests and figures hand functions to the browser to run in the page.

@@ -14,12 +14,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "backends/desktop/audio_output.h"
+#include "backends/posix/audio_output.h"
+#include "backends/shared/show_record.h"
 #include "backends/shared/square_wave.h"
 #include "platform/time_units.h"
+#include "sound_record.h"
 
 namespace crescent::testing {
 namespace {
@@ -130,7 +133,13 @@ private:
 };
 
 TEST_F(DesktopAudioOutput, OnSdlsThreadEveryToneSoundsWholeAtItsPitchAndInOrder) {
-    desktop::AudioOutput output;
+    std::string lines;
+    shared::ShowRecord record([&](std::string_view line) {
+        lines.append(line);
+        lines += '\n';
+    });
+    posix::AudioOutput output;
+    output.recordTo(&record);
     output.open();
     // Each change when its period begins, as the show hands them over.
     const Clock::time_point start = Clock::now();
@@ -153,23 +162,22 @@ TEST_F(DesktopAudioOutput, OnSdlsThreadEveryToneSoundsWholeAtItsPitchAndInOrder)
     const std::vector<std::int16_t> heard = samplesOf(file());
     const std::vector<Stretch> stretches = stretchesOf(heard);
     ASSERT_EQ(stretches.size(), std::size(tones)) << "one stretch of sound for each tone";
-    // A block the device's thread asked for too late (its thread was held up) cuts the tone
-    // sounding then, as the renderer's record says; the next one starts whole. The record
-    // counts the samples the renderer made, the file also the silence SDL wrote before the
-    // device started: the first sound's start ties the two together.
-    const std::vector<SquareWaveRenderer::Break> breaks = output.breaks();
-    ASSERT_FALSE(breaks.empty());
-    ASSERT_EQ(breaks.front().kind, SquareWaveRenderer::BreakKind::started);
-    const auto silenceBefore =
-        static_cast<std::int64_t>(stretches.front().first) - breaks.front().sample;
+    // The file is what the renderer made, rendered again from its record: after the silence
+    // SDL may write before the device starts, sample for sample. A block the device's thread
+    // asked for too late (its thread was held up) cuts the tone sounding then, as the record
+    // says; the next one starts whole.
+    const Record made = parseRecord(lines);
+    EXPECT_EQ(made.tones.size(), changesOf().size());
+    EXPECT_EQ(tonesOutOfPlace(made, 0), std::nullopt);
+    const Comparison comparison = compareWithRendered(heard, replay(made, heard.size()));
+    EXPECT_EQ(comparison.difference, std::nullopt);
     for (std::size_t i = 0; i < stretches.size(); ++i) {
         SCOPED_TRACE("tone " + std::to_string(i) + " of divisor " +
                      std::to_string(tones[i].divisor));
         const Stretch& stretch = stretches[i];
-        const bool cut = std::any_of(breaks.begin(), breaks.end(), [&](const auto& gap) {
-            const std::int64_t at = gap.sample + silenceBefore;
-            return gap.kind == SquareWaveRenderer::BreakKind::cut &&
-                   at > static_cast<std::int64_t>(stretch.first) &&
+        const bool cut = std::any_of(made.breaks.begin(), made.breaks.end(), [&](const auto& gap) {
+            const std::int64_t at = gap.sample + comparison.offset;
+            return gap.kind == "cut" && at > static_cast<std::int64_t>(stretch.first) &&
                    at <= static_cast<std::int64_t>(stretch.end);
         });
         const double whole = tones[i].periods * samplesPerPeriod + fadeTail;

@@ -3,13 +3,13 @@
 # its version, with a maintainer, a section, a description and the screen savers it serves;
 # exactly the files in installed_files.txt; Depends, found by dpkg-shlibdeps, that names SDL2,
 # libpng and the package of every library the two programs load, whatever libraries they come
-# to need; and not one error or warning from lintian, Debian's own check of a package.
+# to need (lintian's check of it is tests/packaging/debian-build.sh's).
 #   check_package.sh DEB VERSION
 set -euo pipefail
 deb=$1 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checking.sh"
-need dpkg-deb readelf ldd file lintian
+need dpkg-deb readelf ldd file
 work=$scratch
 [ -f "$deb" ] || { echo "FAILED: no package $deb"; exit 1; }
 
@@ -48,7 +48,5 @@ for program in crescent crescent-capture; do
         grep -qx "$package" <<<"$wanted" || fail "$program needs $library from $package, which Depends lacks: $depends"
     done
 done
-
-lintian_check "$deb"
 
 finish "$(basename "$deb"): fields, files and Depends ($depends) as expected"

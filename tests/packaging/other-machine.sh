@@ -4,8 +4,8 @@
 # capture tool's output compared byte for byte with the amd64 package's.
 #   arm64   the Debian package, as Debian's multiarch cross-builds it: crossbuild-essential-arm64,
 #           `apt-get build-dep -a arm64`, `dpkg-buildpackage -a arm64`, every build-time test
-#           run under qemu-aarch64; then the capture of that .deb: checkpoints, tables, raw and
-#           PNG pictures, sound.wav and a Y4M video.
+#           run under qemu-aarch64, lintian on the .deb; then the capture of that .deb:
+#           checkpoints, tables, raw and PNG pictures, sound.wav and a Y4M video.
 #   s390x   big-endian: the core and the capture without libpng and FFmpeg (their s390x -dev
 #           packages do not install beside amd64's: libc6:s390x lags the security suite's
 #           libc6), with GoogleTest from Debian's sources; every test under qemu-s390x, then the
@@ -60,6 +60,7 @@ arm64)
     step "dpkg-buildpackage -a arm64, the build's tests under qemu-aarch64"
     in_root_logged build "cd $source && DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -a arm64 -us -uc -b"
     cp "$root/build/crescent_${version}_arm64.deb" "$out/"
+    lintian_check "$out/crescent_${version}_arm64.deb"
     in_fresh_root dpkg-deb --extract "/build/crescent_${version}_arm64.deb" /installed
     tool=(qemu-aarch64 /installed/usr/bin/crescent-capture)
     ;;

@@ -1,13 +1,12 @@
 // The WAV file's bytes: little-endian numbers and samples, whatever the machine's byte order
 // (the file needs no library, so this runs wherever the capture is built).
-#include "capture/wav_file.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "capture/wav_file.h"
 #include "capture_testing.h"
 
 namespace crescent::capture {

@@ -38,8 +38,8 @@ test)
     packages+=(weston)
     # A sound server of the tests' own, with a null sink to record the desktop's sound from.
     packages+=(pulseaudio pulseaudio-utils)
-    # What checks the installed files and the Debian package.
-    packages+=(desktop-file-utils appstream man-db file lintian libxml2-utils)
+    # What checks the installed files and the Debian source package (made of git's files).
+    packages+=(desktop-file-utils appstream man-db file lintian libxml2-utils git)
     # The screen saver's tests run Debian's own XScreenSaver and its settings program.
     packages+=(xscreensaver xscreensaver-data)
     packages+=("${web_packages[@]}" chromium)

@@ -122,10 +122,11 @@ TEST(CaptureFailures, EachFailureHasItsStatusAndMessageStopsSoonAndLeavesNothing
     for (const FailureCase& row : failureCases()) {
         SCOPED_TRACE(row.what);
         const fs::path place = freshFolder("failure-" + std::to_string(number++));
+        // Writable by no one: its owner has no write bit, and root's run is made as nobody.
         fs::create_directory(place / "read-only");
-        fs::permissions(place / "read-only", fs::perms::owner_all | fs::perms::group_read |
-                                                 fs::perms::group_exec | fs::perms::others_read |
-                                                 fs::perms::others_exec);
+        fs::permissions(place / "read-only", fs::perms::owner_read | fs::perms::owner_exec |
+                                                 fs::perms::group_read | fs::perms::group_exec |
+                                                 fs::perms::others_read | fs::perms::others_exec);
         std::vector<std::string> arguments;
         for (const std::string& argument : row.arguments) {
             arguments.push_back(placed(argument, place));

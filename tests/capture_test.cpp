@@ -23,7 +23,6 @@
 #include "capture/sound_file.h"
 #include "capture/studio_colour.h"
 #include "capture/video_recorder.h"
-#include "capture/wav_file.h"
 #include "capture/y4m_file.h"
 #include "capture_testing.h"
 #include "platform/colour_widening.h"
@@ -69,14 +68,6 @@ std::vector<std::string> column(const Table& table, std::size_t index) {
     std::vector<std::string> values;
     for (std::size_t row = 1; row < table.size(); ++row) values.push_back(table[row].at(index));
     return values;
-}
-
-std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
-    }
-    return value;
 }
 
 struct DecodedPng {
@@ -324,31 +315,6 @@ TEST(CaptureFiles, VideoColoursAreBt601StudioRange) {
         EXPECT_EQ(studioYCbCr(c.red, c.green, c.blue), c.expected)
             << int(c.red) << "," << int(c.green) << "," << int(c.blue);
     }
-}
-
-TEST(CaptureFiles, WavHeaderDescribesMono16BitPcm) {
-    const fs::path path = freshFolder("wav") / "s.wav";
-    WavFile wav(path, 48000, 3);
-    const std::int16_t samples[] = {1, -2, 9000};
-    wav.append(samples);
-    wav.close();
-    const std::string bytes = readFile(path);
-    ASSERT_EQ(bytes.size(), 44u + 6u);
-    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    EXPECT_EQ(littleEndian(bytes, 4, 4), 36u + 6u);
-    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(littleEndian(bytes, 16, 4), 16u);
-    EXPECT_EQ(littleEndian(bytes, 20, 2), 1u);  // PCM
-    EXPECT_EQ(littleEndian(bytes, 22, 2), 1u);  // mono
-    EXPECT_EQ(littleEndian(bytes, 24, 4), 48000u);
-    EXPECT_EQ(littleEndian(bytes, 28, 4), 96000u);
-    EXPECT_EQ(littleEndian(bytes, 32, 2), 2u);
-    EXPECT_EQ(littleEndian(bytes, 34, 2), 16u);
-    EXPECT_EQ(bytes.substr(36, 4), "data");
-    EXPECT_EQ(littleEndian(bytes, 40, 4), 6u);
-    EXPECT_EQ(littleEndian(bytes, 44, 2), 1u);
-    EXPECT_EQ(littleEndian(bytes, 46, 2), 0xFFFEu);
-    EXPECT_EQ(littleEndian(bytes, 48, 2), 9000u);
 }
 
 // ---- Runs of the show -----------------------------------------------------------------------

@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
-# The Debian package that `cpack -G DEB` makes: named for its version and architecture, with
-# a maintainer, a section and a description; exactly the files in installed_files.txt;
-# Depends, found by dpkg-shlibdeps, that names SDL2, libpng and the package of every library
-# the two programs load, whatever libraries they come to need; and not one error or warning
-# from lintian, Debian's own check of a package.
-#   check_package.sh BUILD_DIR VERSION CPACK
+# The Debian package that dpkg-buildpackage made, on the machine it was made for: named for
+# its version, with a maintainer, a section, a description and the screen savers it serves;
+# exactly the files in installed_files.txt; Depends, found by dpkg-shlibdeps, that names SDL2,
+# libpng and the package of every library the two programs load, whatever libraries they come
+# to need (lintian's check of it is tests/packaging/debian-build.sh's).
+#   check_package.sh DEB VERSION
 set -euo pipefail
-build=$1 version=$2 cpack=$3
+deb=$1 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checking.sh"
-need dpkg-deb dpkg-shlibdeps readelf ldd file lintian
+need dpkg-deb readelf ldd file
 work=$scratch
-
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
-deb=$work/crescent_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || { echo "FAILED: no $(basename "$deb") among: $(ls "$work")"; exit 1; }
+[ -f "$deb" ] || { echo "FAILED: no package $deb"; exit 1; }
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = crescent ] || fail "Package: $(field Package)"
@@ -22,6 +19,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "Maintainer: $(field Maintainer)"
 [ -n "$(field Description | sed -n 2p)" ] || fail "the description has no long text"
+[ "$(field Suggests)" = "xscreensaver | mate-screensaver" ] || fail "Suggests: $(field Suggests)"
 
 contents=$(dpkg-deb --contents "$deb" | grep -v '^d' | awk '{print $6}' | sed 's|^\.||' | sort)
 if [ "$contents" != "$(sort "$here/installed_files.txt")" ]; then
@@ -50,12 +48,5 @@ for program in crescent crescent-capture; do
         grep -qx "$package" <<<"$wanted" || fail "$program needs $library from $package, which Depends lacks: $depends"
     done
 done
-
-# Every remark at every level, pedantic ones too, is shown; errors and warnings fail. lintian
-# warns that it runs as root, which is the test's doing and not the package's.
-remarks=$(lintian -EvIL +pedantic --suppress-tags running-with-root-privileges "$deb" 2>&1 |
-    grep -v '^N: ' | grep -v '^running with root privileges') || true
-if grep -E '^[EW]: ' <<<"$remarks"; then fail "lintian"; fi
-grep -E '^[IPX]: ' <<<"$remarks" || true
 
 finish "$(basename "$deb"): fields, files and Depends ($depends) as expected"

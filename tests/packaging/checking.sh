@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# What both packaging checks share, sourced by them: the tools they need, a scratch folder
+# What the packaging checks share, sourced by them: the tools they need, a scratch folder
 # that goes at the end, and failures counted so that one run reports them all.
 
 # Skips the check (status 77) when one of the tools it names is not installed.
@@ -22,4 +22,17 @@ fail() {
 finish() {
     [ "$failures" -eq 0 ] && echo "$1"
     exit $((failures > 0))
+}
+
+# Lintian on the packages named, every remark at every level shown (pedantic ones too): an
+# error or a warning fails, and so does lintian itself failing to run. It warns that it runs as
+# root, which is the check's doing and not the package's.
+lintian_check() {
+    local remarks
+    if ! remarks=$(lintian --fail-on error,warning -EvIL +pedantic "$@" 2>&1); then
+        fail "lintian $*:"
+        grep -v '^N: ' <<<"$remarks" | grep -v '^running with root privileges' || true
+        return
+    fi
+    grep -E '^[IPX]: ' <<<"$remarks" || true
 }

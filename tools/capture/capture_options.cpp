@@ -166,6 +166,11 @@ CaptureOptions parseArguments(std::span<const std::string_view> arguments) {
                 fail("--video " + std::string(file),
                      "FILE must end in " + videoExtensionList() + ", which choose its format");
             }
+            // Without FFmpeg only the format the capture writes itself is left.
+            if (!CRESCENT_CAPTURE_ENCODERS && factsOf(*videoFormatFor(file)).muxer != nullptr) {
+                fail("--video " + std::string(file),
+                     "this crescent-capture was built without FFmpeg and writes only .y4m");
+            }
             options.video = std::filesystem::path(file);
         } else {
             fail(option, "unknown argument");

@@ -96,8 +96,10 @@ private:
         const Screen& screen = machine.screen;
         writeRawPicture(outputs_.add(options_.outDir / (full + ".raw")), screen.pixels,
                         screen.palette);
+#if CRESCENT_CAPTURE_ENCODERS
         writePngPicture(outputs_.add(options_.outDir / (full + ".png")), screen.pixels,
                         screen.palette);
+#endif
         checkpoints_.row({full, std::to_string(machine.polls), std::to_string(machine.random.value),
                           std::to_string(machine.show.fanBase)});
         ++checkpointsWritten_;

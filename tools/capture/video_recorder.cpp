@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#if CRESCENT_CAPTURE_ENCODERS
 #include "capture/encoded_video.h"
+#endif
 #include "capture/y4m_file.h"
 
 namespace crescent::capture {
@@ -16,10 +18,13 @@ const VideoFormatFacts& factsFor(const std::filesystem::path& path) {
 }
 
 std::unique_ptr<VideoWriter> openWriter(const OutputName& name) {
+    // A format FFmpeg has no muxer named for is the one the capture writes itself; without
+    // FFmpeg's libraries the arguments admit no other.
+#if CRESCENT_CAPTURE_ENCODERS
     const VideoFormatFacts& facts = factsFor(name.shown);
-    // A format FFmpeg has no muxer named for is the one the capture writes itself.
-    if (facts.muxer == nullptr) return std::make_unique<Y4mFile>(name);
-    return std::make_unique<EncodedVideoFile>(name, facts);
+    if (facts.muxer != nullptr) return std::make_unique<EncodedVideoFile>(name, facts);
+#endif
+    return std::make_unique<Y4mFile>(name);
 }
 
 // Whether the display shows `picture`; no graphics shown is a black screen.

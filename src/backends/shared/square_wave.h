@@ -57,7 +57,6 @@ public:
     void playLive(Latency latency);
     // The latency now, in samples; 0 when not played live.
     std::int64_t latency() const { return latency_; }
-    Latency latencyBounds() const { return bounds_; }
 
     // The consuming side's device went without samples for longer than it holds (its thread,
     // or the whole process, was held up), and plays what was rendered from sample `since` on

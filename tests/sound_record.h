@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/shared/speaker_playback.h"
 #include "backends/shared/square_wave.h"
 #include "platform/time_units.h"
 
@@ -27,7 +28,7 @@ struct RecordedTone {
 };
 
 struct RecordedBreak {
-    std::string kind;  // started, moved, cut, resumed or eased
+    std::string kind;  // started, moved, cut, resumed, eased or held
     std::int64_t sample = 0;
     std::int64_t lateness = 0;
     std::int64_t latency = 0;
@@ -158,8 +159,9 @@ inline std::vector<std::int16_t> replay(const Record& record, std::size_t count)
 
 // Where `played` (what a device wrote) first differs from `rendered` (what the renderer made),
 // once `played` is lined up on `rendered` by its offset: the silence a device writes of its
-// own before it starts taking sound. Nothing when they agree over all of `played` after the
-// offset; -1 when `played` holds sound before `rendered` does, or none at all.
+// own before it starts taking sound, or, below zero, the silence the renderer made before the
+// recording of what was played began. Nothing when they agree wherever both have samples; -1
+// when either holds no sound at all.
 struct Comparison {
     std::int64_t offset = 0;
     std::optional<std::int64_t> difference;  // the sample of `rendered` where it differs
@@ -176,14 +178,15 @@ inline Comparison compareWithRendered(const std::vector<std::int16_t>& played,
     const std::int64_t playedSound = firstSound(played);
     const std::int64_t renderedSound = firstSound(rendered);
     comparison.offset = playedSound - renderedSound;
-    if (playedSound == static_cast<std::int64_t>(played.size()) || comparison.offset < 0) {
+    if (playedSound == static_cast<std::int64_t>(played.size()) ||
+        renderedSound == static_cast<std::int64_t>(rendered.size())) {
         comparison.difference = -1;
         return comparison;
     }
     const auto length =
         std::min<std::int64_t>(static_cast<std::int64_t>(played.size()) - comparison.offset,
                                static_cast<std::int64_t>(rendered.size()));
-    for (std::int64_t i = 0; i < length; ++i) {
+    for (std::int64_t i = std::max<std::int64_t>(0, -comparison.offset); i < length; ++i) {
         if (played[static_cast<std::size_t>(comparison.offset + i)] !=
             rendered[static_cast<std::size_t>(i)]) {
             comparison.difference = i;
@@ -193,37 +196,107 @@ inline Comparison compareWithRendered(const std::vector<std::int16_t>& played,
     return comparison;
 }
 
-// The chirps' tones in the record, from its tone number `from` on: ticks of 10 periods and
-// buzzes of 3, twenty of each a chirp, a rest of 99 periods after each chirp, 198 more after
-// each pass of two, and after a group's two passes a random rest of 33 k periods, k from 5 to
-// 24. Returns what breaks that order first, or nothing when every tone keeps it.
-inline std::optional<std::string> chirpsOutOfOrder(const Record& record, std::size_t from) {
+// Where a tone of the chirps lies among them, by its number `step` counted from their first
+// tone (the speaker switched off is none): ticks of 10 periods and buzzes of 3, twenty of each
+// a chirp, a rest of 99 periods after each chirp, 198 more after each pass of two, and after a
+// group's two passes a random rest of 33 k periods, k from 5 to 24.
+struct ChirpPlace {
+    enum class Kind { tone, chirpRest, passRest, groupRest };
+    Kind kind = Kind::tone;
+    std::size_t chirp = 0;  // for a tone: its chirp, counted from the first
+    std::size_t tone = 0;   // and its place in it, 0 to 39
+};
+
+inline ChirpPlace chirpPlaceOf(std::size_t step) {
     constexpr std::size_t chirp = 41;            // 40 tones and a rest
     constexpr std::size_t pass = 2 * chirp + 1;  // two chirps and a rest
     constexpr std::size_t group = 2 * pass + 1;  // two passes and a random rest
-    std::size_t step = 0;  // the tones so far; the speaker switched off is none
+    const std::size_t inGroup = step % group;
+    const std::size_t inPass = inGroup % pass;
+    if (inGroup == 2 * pass) return {ChirpPlace::Kind::groupRest};
+    if (inPass == 2 * chirp) return {ChirpPlace::Kind::passRest};
+    if (inPass % chirp == chirp - 1) return {ChirpPlace::Kind::chirpRest};
+    return {ChirpPlace::Kind::tone, 4 * (step / group) + 2 * (inGroup / pass) + inPass / chirp,
+            inPass % chirp};
+}
+
+// Whether `change` switches the speaker off: no tone or rest of the chirps.
+inline bool switchesOff(const platform::SpeakerChange& change) {
+    return change.divisor == 0 && change.periods == 0;
+}
+
+// The chirps' tones in the record, from its tone number `from` on, each in its place (see
+// ChirpPlace). Returns what breaks that order first, or nothing when every tone keeps it.
+inline std::optional<std::string> chirpsOutOfOrder(const Record& record, std::size_t from) {
+    std::size_t step = 0;
     for (std::size_t i = from; i < record.tones.size(); ++i) {
         const platform::SpeakerChange& change = record.tones[i].change;
-        if (change.divisor == 0 && change.periods == 0) continue;
-        const std::size_t inGroup = step++ % group;
-        const std::size_t inPass = inGroup % pass;
+        if (switchesOff(change)) continue;
+        const ChirpPlace place = chirpPlaceOf(step++);
         bool kept = false;
         if (change.divisor == 0) {
             kept = false;
-        } else if (inGroup == 2 * pass) {
+        } else if (place.kind == ChirpPlace::Kind::groupRest) {
             kept =
                 change.periods % 33 == 0 && change.periods >= 5 * 33 && change.periods <= 24 * 33;
-        } else if (inPass == 2 * chirp) {
+        } else if (place.kind == ChirpPlace::Kind::passRest) {
             kept = change.periods == 198;
-        } else if (inPass % chirp == chirp - 1) {
+        } else if (place.kind == ChirpPlace::Kind::chirpRest) {
             kept = change.periods == 99;
         } else {
-            kept = change.periods == (inPass % chirp % 2 == 0 ? 10 : 3);
+            kept = change.periods == (place.tone % 2 == 0 ? 10 : 3);
         }
         if (!kept) {
             return "tone " + std::to_string(i) + " (" + std::to_string(step - 1) +
                    " of the chirps) lasts " + std::to_string(change.periods) + " periods";
         }
+    }
+    return std::nullopt;
+}
+
+// The tones of the chirps the record shows `moved`, each as its place (ChirpPlace), in order.
+inline std::vector<ChirpPlace> chirpTonesMoved(const Record& record) {
+    std::vector<ChirpPlace> moved;
+    std::size_t step = 0;
+    for (const RecordedTone& tone : record.tones) {
+        if (switchesOff(tone.change)) continue;
+        const ChirpPlace place = chirpPlaceOf(step++);
+        if (place.kind == ChirpPlace::Kind::tone && record.breakAt(tone.sample, "moved")) {
+            moved.push_back(place);
+        }
+    }
+    return moved;
+}
+
+// Whether every tone `moved` because it came late had to be, and the latency grew to cover
+// it: its lateness is more than the latency in effect before it (the latency after the event
+// before), and the latency after it is at least that lateness, unless the lateness reaches
+// the cap (SpeakerPlayback::latencyCap at the floor, the latency of the first start), beyond
+// which a stall raises nothing. Returns the first move that breaks this, or nothing.
+inline std::optional<std::string> movesOutOfRule(const Record& record) {
+    std::optional<std::int64_t> cap;
+    std::int64_t before = 0;
+    for (const Record::Step& step : record.steps) {
+        if (!step.isBreak) {
+            before = record.tones[step.index].latency;
+            continue;
+        }
+        const RecordedBreak& entry = record.breaks[step.index];
+        if (entry.kind == "started" && !cap) {
+            cap = shared::SpeakerPlayback::latencyCap(record.rate, entry.latency);
+        }
+        if (entry.kind == "moved") {
+            const std::string where = "the tone moved at sample " + std::to_string(entry.sample) +
+                                      ", " + std::to_string(entry.lateness) + " samples late";
+            if (!cap) return where + ", before any start";
+            if (entry.lateness <= before) {
+                return where + ", was covered by the latency of " + std::to_string(before);
+            }
+            if (entry.lateness < *cap && entry.latency < entry.lateness) {
+                return where + ", left the latency at " + std::to_string(entry.latency);
+            }
+        }
+        before = entry.latency;
     }
     return std::nullopt;
 }
@@ -237,7 +310,8 @@ inline std::int64_t samplesOf(std::int64_t period, std::int64_t periods, int rat
 // Whether each tone of the record, from tone `from` on, sounded its whole length and was
 // followed by the next exactly at its end, as the engine queued them back to back; but where
 // the record names a break at the next tone's start and the break allows it: a tone `moved`
-// because it came late, or `started` afresh, only starts later; a tone `eased` in, to bring
+// because it came late, `started` afresh, or `held` back while its producer stood still, only
+// starts later; a tone `eased` in, to bring
 // the latency down, starts earlier, after no less than half of the rest before it; a tone
 // `resumed` follows an engine that ran dry; a tone `cut` at a device's stall stops within its
 // length, and the next starts a fade after the cut or later. Returns the first tone that
@@ -268,7 +342,8 @@ inline std::optional<std::string> tonesOutOfPlace(const Record& record, std::siz
         const RecordedBreak* entry = record.breakAt(next.sample);
         const std::string kind = entry == nullptr ? "" : entry->kind;
         // The speaker switched off has no length to keep: when late, it takes effect at once.
-        if (next.change.periods == 0 || kind == "moved" || kind == "started" || kind == "resumed") {
+        if (next.change.periods == 0 || kind == "moved" || kind == "started" || kind == "resumed" ||
+            kind == "held") {
             if (distance < length) return where + "starts before the tone before it ends";
         } else if (kind == "eased") {
             const bool rest =

@@ -527,6 +527,36 @@ TEST(SquareWave, PlayedLiveALateToneRaisesTheLatencyToTwiceItsLatenessAndTheFloo
     }
 }
 
+TEST(SquareWave, PlayedLiveWhileHeldNothingBeginsAndReleasedTheSoundGoesOnFromWhereItStood) {
+    // The tick from 1500 to 2324 (periods 100 to 110, seen at 1000 with a floor of 500), held
+    // at 2000 with the buzz of periods 110 to 113 queued behind it: the tick ends on its own,
+    // and the buzz, 247 samples, starts as much after 2324 as the hold lasted, at a break.
+    for (const std::size_t releasedAt : {2200, 8000}) {
+        SCOPED_TRACE(releasedAt);
+        SpeakerTimeline timeline;
+        SquareWaveRenderer renderer(timeline, sampleRate);
+        renderer.playLive({.floor = 500, .cap = 4000});
+        std::vector<std::int16_t> samples(10000);
+        renderer.render(std::span(samples).first(1000));
+        ASSERT_TRUE(timeline.push({100, tickDivisor, 10}));
+        ASSERT_TRUE(timeline.push({110, buzzDivisor, 3}));
+        renderer.render(std::span(samples).subspan(1000, 1000));
+        renderer.hold(true);
+        renderer.render(std::span(samples).subspan(2000, releasedAt - 2000));
+        renderer.hold(false);
+        renderer.render(std::span(samples).subspan(releasedAt));
+        const std::size_t buzzAt = 2324 + releasedAt - 2000;
+        EXPECT_EQ(soundIn({samples.begin(), samples.begin() + 2324 + fadeTail + 1}),
+                  std::make_pair(std::size_t{1500}, 2324 + fadeTail));
+        const std::vector<std::int16_t> after(samples.begin() + 2324 + fadeTail, samples.end());
+        EXPECT_EQ(soundIn(after), std::make_pair(buzzAt - 2324 - fadeTail, buzzAt + 247 - 2324));
+        EXPECT_EQ(renderer.latency(), 500);
+        EXPECT_EQ(breaksOf(renderer),
+                  (std::vector<std::pair<Kind, std::int64_t>>{
+                      {Kind::started, 1500}, {Kind::held, static_cast<std::int64_t>(buzzAt)}}));
+    }
+}
+
 TEST(SquareWave, PlayedLiveAPauseShorterThanTheCapSoundsAsTheEngineMadeIt) {
     struct Row {
         std::int64_t resumeAt;  // the period of the tick after the speaker is switched off

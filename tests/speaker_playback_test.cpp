@@ -324,6 +324,7 @@ TEST(SpeakerPlayback, EveryToneSoundsWholeAndInOrderThroughStallsOfTheShow) {
                 const testing::Record record = run.record();
                 EXPECT_EQ(testing::chirpsOutOfOrder(record, 0), std::nullopt);
                 EXPECT_EQ(testing::tonesOutOfPlace(record, 0), std::nullopt);
+                EXPECT_EQ(testing::movesOutOfRule(record), std::nullopt);
                 EXPECT_EQ(testing::compareWithRendered(run.heard(),
                                                        testing::replay(record, run.heard().size()))
                               .difference,
@@ -337,6 +338,17 @@ TEST(SpeakerPlayback, EveryToneSoundsWholeAndInOrderThroughStallsOfTheShow) {
         }
     }
     std::printf("%s", table.c_str());
+}
+
+// Writes into `record` that tone `tone` was moved, later by `late` samples than the latency it
+// started with covered, and that the latency then grew by `raised`.
+void moveBefore(testing::Record& record, std::size_t tone, std::int64_t late, std::int64_t raised) {
+    const std::int64_t latency = record.tones[tone].latency;
+    const auto step = std::find_if(
+        record.steps.begin(), record.steps.end(),
+        [&](const testing::Record::Step& each) { return !each.isBreak && each.index == tone; });
+    record.steps.insert(step, {true, record.breaks.size()});
+    record.breaks.push_back({"moved", record.tones[tone].sample, latency + late, latency + raised});
 }
 
 // The checks a real-time sound test makes with the record, each shown a sound or a record with
@@ -386,11 +398,16 @@ TEST(SoundRecord, TheChecksFindEveryFaultOfTheSoundOrItsRecord) {
          }},
         {"a tick of 11 periods", nullptr,
          [&](testing::Record& faulty) { faulty.tones[41 + 18].change.periods = 11; }},
+        {"a tone moved that the latency covered", nullptr,
+         [&](testing::Record& faulty) { moveBefore(faulty, 41 + 18, 0, 0); }},
+        {"a tone moved with the latency left below its lateness", nullptr,
+         [&](testing::Record& faulty) { moveBefore(faulty, 41 + 18, 100, 0); }},
     };
     const auto findings = [](const std::vector<std::int16_t>& sound, const testing::Record& made) {
         int found = 0;
         found += testing::chirpsOutOfOrder(made, 0).has_value();
         found += testing::tonesOutOfPlace(made, 0).has_value();
+        found += testing::movesOutOfRule(made).has_value();
         found += testing::compareWithRendered(sound, testing::replay(made, sound.size()))
                      .difference.has_value();
         return found;

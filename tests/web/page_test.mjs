@@ -5,7 +5,7 @@
 //
 // Usage: node --test tests/web/page_test.mjs   (the site is build-web/site, or CRESCENT_SITE)
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -642,55 +642,14 @@ test('a hidden page\'s show waits where it is, and goes on once seen again', asy
     assert.deepEqual(problems, []);
 });
 
-// The chirps: twenty ticks of 10 periods and buzzes of 3 periods back to back make a chirp;
-// a rest of 99 periods follows it; two chirps and a rest of 198 periods make a pass of 916.
-// Periods are 2048 counts of the 1193180 Hz timer clock.
-const chirp = { periods: 20 * (10 + 3), startToStart: 20 * 13 + 99, pass: 916 };
-// Sound stops with a 1.5 ms fade that begins at the boundary and whose last sample is silent.
-const fadeTail = (rate) => Math.round(rate * 0.0015) - 1;
+// ---- The sound, judged by the page's own record. ----
 
-// Stretches of sound between at least `shortestSilence` samples of exact digital silence.
-function soundRuns(samples, shortestSilence) {
-    const runs = [];
-    let i = 0;
-    while (i < samples.length) {
-        if (samples[i] === 0) {
-            ++i;
-            continue;
-        }
-        const run = { first: i, end: i + 1 };
-        let zeros = 0;
-        for (++i; i < samples.length && zeros < shortestSilence; ++i) {
-            zeros = samples[i] === 0 ? zeros + 1 : 0;
-            if (zeros === 0) run.end = i + 1;
-        }
-        runs.push(run);
-    }
-    return runs;
-}
-
-// Inside a chirp the 4 kHz tick changes sign every few samples and the 40 Hz buzz holds its
-// sign for hundreds: the lengths of the tick and buzz stretches, in the order they sound.
-function toneLengths(samples, run) {
-    const longestTickHalfCycle = 20;
-    const lengths = [];
-    let inBuzz = false;
-    let toneStart = run.first;
-    let i = run.first;
-    while (i < run.end) {
-        let j = i + 1;
-        while (j < run.end && (samples[j] < 0) === (samples[i] < 0)) ++j;
-        const buzz = j - i > longestTickHalfCycle;
-        if (i !== run.first && buzz !== inBuzz) {
-            lengths.push(i - toneStart);
-            toneStart = i;
-        }
-        inBuzz = buzz;
-        i = j;
-    }
-    lengths.push(run.end - toneStart);
-    return lengths;
-}
+// The page keeps a record of what the show did (the lines of show_record.h: when its first
+// picture was painted, the arrears it let go, every change the speaker's renderer began and
+// every break, each at its sample), as a test asks it to before the page's scripts run.
+const keepRecord = () => {
+    window.crescentKeepRecord = true;
+};
 
 // Records what the page sends to its audio output: every context's destination, as the page
 // sees it, is a tap in front of the real one, and a worklet of the test's own on the audio
@@ -729,60 +688,111 @@ const recordOutput = () => {
     });
 };
 
-// Every sample the page has sent to its output so far, as 16-bit values, and the rate.
+// Every sample the page has sent to its output so far, as 16-bit little-endian bytes, and the
+// rate. The speaker's module writes each 16-bit sample n as n / 32768, which a float holds
+// exactly, so that n * 32768 gives it back.
 async function recordedOutput(page) {
-    return page.evaluate(async () => {
+    const { bytes, rate } = await page.evaluate(async () => {
         const { recorder, rate } = await window.recorded;
         const blocks = await new Promise((resolve) => {
             recorder.port.onmessage = ({ data }) => resolve(data);
             recorder.port.postMessage('send');
         });
-        const samples = [];
-        for (const block of blocks) for (const sample of block) samples.push(Math.round(sample * 32768));
-        return { samples, rate };
-    });
-}
-
-// Catches the page's speaker node as the page makes it, so that a test can ask the speaker's
-// worklet where it broke the sound on purpose: a tone moved because its change came late.
-const catchSpeaker = () => {
-    const Made = window.AudioWorkletNode;
-    window.AudioWorkletNode = class extends Made {
-        constructor(context, name, ...rest) {
-            super(context, name, ...rest);
-            if (name === 'crescent-speaker') window.speakerNode = this;
+        const sound = new DataView(new ArrayBuffer(2 * blocks.reduce((n, b) => n + b.length, 0)));
+        let at = 0;
+        for (const block of blocks) {
+            for (const sample of block) {
+                sound.setInt16(at, Math.round(sample * 32768), true);
+                at += 2;
+            }
         }
-    };
-};
-
-// The speaker's breaks, [kind, sample, lateness] each, with their samples counted as the
-// recording of the output counts them (the speaker counts its own samples from its start, and
-// its first start out of silence is the recording's first sound), and the latency's cap.
-async function speakerBreaks(page, samples) {
-    const { breaks, cap } = await page.evaluate(() => new Promise((resolve) => {
-        const port = window.speakerNode.port;
-        port.onmessage = ({ data }) => resolve(data);
-        port.postMessage('breaks');
-    }));
-    const started = breaks.find(([kind]) => kind === 'started');
-    assert.ok(started, `no start among the breaks ${JSON.stringify(breaks)}`);
-    const offset = samples.findIndex((sample) => sample !== 0) - started[1];
-    const counted = breaks.map(([kind, sample, lateness]) => [kind, sample + offset, lateness]);
-    counted.cap = cap;
-    return counted;
+        // Carried as base64: an array of a million numbers takes the driver far longer.
+        const all = new Uint8Array(sound.buffer);
+        let binary = '';
+        for (let from = 0; from < all.length; from += 0x8000) {
+            binary += String.fromCharCode(...all.subarray(from, from + 0x8000));
+        }
+        return { bytes: btoa(binary), rate };
+    });
+    return { sound: Buffer.from(bytes, 'base64'), rate };
 }
 
-// The moves of tones that came late by less than the latency's cap: the breaks a load costs.
-const movesUnderTheCap = (breaks) =>
-    breaks.filter(([kind, , lateness]) => kind === 'moved' && lateness < breaks.cap);
+// What the page's output has been so far, told in the page, which is far quicker under load
+// than carrying every sample to the test: how many samples there are, whether any from `from`
+// on is not silent, and how many seconds at the end are.
+const outputSince = (page, from = 0) => page.evaluate(async (start) => {
+    const { recorder, rate } = await window.recorded;
+    const blocks = await new Promise((resolve) => {
+        recorder.port.onmessage = ({ data }) => resolve(data);
+        recorder.port.postMessage('send');
+    });
+    let length = 0;
+    let soundSince = false;
+    let silentTail = 0;
+    for (const block of blocks) {
+        for (const sample of block) {
+            if (Math.round(sample * 32768) !== 0) {
+                if (length >= start) soundSince = true;
+                silentTail = 0;
+            } else {
+                ++silentTail;
+            }
+            ++length;
+        }
+    }
+    return { length, soundSince, silentTail: silentTail / rate };
+}, from);
 
-// Lets the page run until its output has sounded (or `timeoutMs` passes).
-async function waitForSound(page, timeoutMs) {
-    return waitFor(async () => {
-        const { samples } = await recordedOutput(page);
-        return samples.some((sample) => sample !== 0);
-    }, timeoutMs, 'the first sound');
+// The page's record so far, and how many changes of the speaker its renderer has begun.
+const pageRecord = (page) => page.evaluate(() => window.crescentRecord());
+const tonesIn = (record) => record.split('\n').filter((line) => line.startsWith('tone ')).length;
+
+// The native checker of a sound against its record (tests/sound_check.cpp), built with the
+// native tests into build/tests.
+const soundChecker = process.env.CRESCENT_SOUND_CHECK ??
+    path.join(here, '..', '..', 'build', 'tests', 'crescent_sound_check');
+
+// Runs the checker on `record` (its text) and `sound` (16-bit little-endian samples): its
+// exit status (0 when all is right), what it says, and the figures it gives of the record:
+// the tones, the breaks by kind, the tones of the chirps it shows moved ("CHIRP:TONE").
+function checkSound(record, sound) {
+    assert.ok(fs.existsSync(soundChecker),
+              `the sound's checker ${soundChecker} is missing: build the native tests first ` +
+              '(cmake --build build --target crescent_sound_check)');
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'crescent-sound-'));
+    try {
+        fs.writeFileSync(path.join(folder, 'record'), record);
+        fs.writeFileSync(path.join(folder, 'sound'), sound);
+        const run = spawnSync(soundChecker, [path.join(folder, 'record'), path.join(folder, 'sound')],
+                              { encoding: 'utf8' });
+        const said = `${run.stdout}${run.stderr}`;
+        const words = (name) => (said.match(new RegExp(`^${name}(.*)$`, 'm'))?.[1] ?? '').trim().split(/\s+/);
+        const breaks = {};
+        const listed = words('breaks');
+        for (let i = 0; i + 1 < listed.length; i += 2) breaks[listed[i]] = Number(listed[i + 1]);
+        return {
+            status: run.status,
+            said,
+            tones: Number(words('tones')[0]),
+            breaks,
+            moved: words('moved').filter(Boolean),
+        };
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
 }
+
+// What the page's sound did, judged by its record: the sound heard so far, then the record,
+// which the audio thread answers for after it has made every sample recorded.
+async function soundJudged(page) {
+    const { sound } = await recordedOutput(page);
+    const record = await pageRecord(page);
+    return { ...checkSound(record, sound), record, sound };
+}
+
+// Lets the page run until its renderer has begun `count` changes of the speaker.
+const waitForTones = (page, count, timeoutMs) =>
+    waitFor(async () => tonesIn(await pageRecord(page)) >= count, timeoutMs, `${count} tones`);
 
 // The keys that reach the chirps: the first both starts the sound and skips the bars; the next
 // ones skip the fan and the mirrored pictures, and the night sky leads to the chirps.
@@ -795,113 +805,91 @@ async function skipToTheChirps(page) {
         await page.waitForTimeout(700);
         await page.keyboard.press('KeyS');
     }
-    await waitForSound(page, 30000);
+    await waitFor(async () => (await outputSince(page)).soundSince, 30000, 'the first sound');
 }
 
-const near = (actual, expected, slack, what) =>
-    assert.ok(Math.abs(actual - expected) <= slack, `${what}: ${actual}, not ${expected}`);
+// The chirps' changes: a chirp of 40 tones and its rest, two chirps and a rest make a pass.
+const chirpChanges = 41;
+const passChanges = 2 * chirpChanges + 1;
 
-// Every stretch of sound must be tones of the chirps, whole and in order: the rest of the
-// chirp the last stretch left unfinished, or the start of the next chirp, as many of its ticks
-// of 10 periods and buzzes of 3 as the stretch is long, to within a sample. A chirp may stop
-// short only where the speaker says the sound broke (`breaks`, as speakerBreaks gives them: a
-// tone moved because it came late, or the engine's queue run dry because the page's thread
-// fell further behind than the engine may): its next stretch must start exactly there.
-// Returns the stretches, each with the index of its first tone, how many it holds and whether
-// it starts at such a break.
-function expectWholeChirpTones(samples, rate, breaks) {
-    const perPeriod = (2048 * rate) / 1193180;
-    const tonePeriods = (index) => (index % 2 === 0 ? 10 : 3);
-    const moved = new Set(breaks.slice(1).map(([, sample]) => sample));
-    const stretches = [];
-    // The largest differences from the exact lengths, in samples.
-    const worst = { stretch: 0, tone: 0 };
-    stretches.worst = worst;
-    let next = 0;  // the first tone of the chirp not yet heard
-    // A stretch still sounding when the recording was taken is left out.
-    const finished = soundRuns(samples, 24).filter((run) => run.end + 100 <= samples.length);
-    for (const run of finished) {
-        const length = run.end - run.first - fadeTail(rate);
-        const from = next;
-        const wasMoved = moved.has(run.first);
-        assert.ok(from === 0 || wasMoved,
-                  `the chirp broken before tone ${from} at sample ${run.first}, where nothing was moved`);
-        let periods = 0;
-        while (next < 40 && periods * perPeriod < length - 1) periods += tonePeriods(next++);
-        near(length, periods * perPeriod, 1, `the stretch at sample ${run.first}, tones ${from} to ${next - 1}`);
-        worst.stretch = Math.max(worst.stretch, Math.abs(length - periods * perPeriod));
-        // Inside, the ticks and buzzes in their order; where a tone meets the next, a half
-        // cycle of the tick can run into the buzz's stretch of one sign. (The fade-out is left
-        // out: a buzz fading out may cross to its other sign.)
-        const lengths = toneLengths(samples, { first: run.first, end: run.end - fadeTail(rate) });
-        assert.equal(lengths.length, next - from, `tones in the stretch at sample ${run.first}`);
-        lengths.forEach((toneLength, i) => {
-            near(toneLength, tonePeriods(from + i) * perPeriod, 12.5,
-                 `tone ${from + i} of the stretch at sample ${run.first}`);
-            worst.tone = Math.max(worst.tone, Math.abs(toneLength - tonePeriods(from + i) * perPeriod));
-        });
-        stretches.push({ first: run.first, from, tones: next - from, moved: wasMoved });
-        if (next === 40) next = 0;
-    }
-    return stretches;
-}
+// Faults of a kind a device could make, each in what was heard, at `at`, inside a tick: each
+// must fail the check. A block is what the audio thread renders at once; a period is 2048
+// counts of the 1193180 Hz timer clock.
+const faults = [
+    { name: 'a block played twice', make: (s, at) => [...s.slice(0, at), ...s.slice(at - 128)] },
+    { name: 'a block lost', make: (s, at) => [...s.slice(0, at), ...s.slice(at + 128)] },
+    { name: 'a tick a period long',
+      make: (s, at, period) => [...s.slice(0, at + period), ...s.slice(at)] },
+    { name: 'a tick a period short',
+      make: (s, at, period) => [...s.slice(0, at), ...s.slice(at + period)] },
+    { name: 'a sign held',
+      make: (s, at) => [...s.slice(0, at), ...Array(30).fill(s[at]), ...s.slice(at + 30)] },
+];
 
-// The chirps' starts must keep their exact rests between them, counted from a group's first
-// chirp: 20 x 13 + 99 periods from a pass's first chirp to its second, 198 more from there to
-// the next pass's first, and after a group's two passes, 33 k more, for a whole k from 5 to
-// 24, unless the sound broke in between (a stretch started inside a chirp, or the speaker
-// reports a break there, such as a rest it moved). Returns the number of chirps that started.
-function expectExactRests(stretches, rate, breaks) {
-    const perPeriod = (2048 * rate) / 1193180;
-    const brokeBetween = (from, to) => breaks.slice(1).some(([, sample]) => sample > from && sample <= to);
-    let chirps = 0;
-    let last = null;  // the stretch that started the last chirp, and whether a break followed
-    for (const stretch of stretches) {
-        if (stretch.from !== 0) {
-            last.brokeSince = true;
-            continue;
-        }
-        if (last !== null && !last.brokeSince && !brokeBetween(last.first, stretch.first)) {
-            const distance = (stretch.first - last.first) / perPeriod;
-            let periods = chirps % 2 === 1 ? chirp.startToStart : chirp.pass - chirp.startToStart;
-            if (chirps % 4 === 0) {
-                const k = Math.round((distance - periods) / 33);
-                assert.ok(k >= 5 && k <= 24, `the rest before chirp ${chirps}: ${distance} periods`);
-                periods += 33 * k;
-            }
-            near(stretch.first - last.first, periods * perPeriod, 1, `the rest before chirp ${chirps}`);
-        }
-        last = { first: stretch.first, brokeSince: false };
-        ++chirps;
-    }
-    return chirps;
-}
-
-test('sound waits for a gesture, then the chirps play with exact tone and rest lengths',
-     async (t) => {
+test('sound waits for a gesture, then the chirps play as the page\'s record says, sample for ' +
+     'sample, and a fault in what was heard fails the check', async (t) => {
     const { page, problems } = await openShow(t, { using: strictBrowser,
-                                                   initScript: [recordOutput, catchSpeaker] });
+                                                   initScript: [recordOutput, keepRecord] });
     const sound = () => page.evaluate(() => document.body.dataset.sound);
     assert.equal(await sound(), 'waiting');
     await skipToTheChirps(page);
     assert.equal(await sound(), 'on');
-    const { rate } = await recordedOutput(page);
-    const perPeriod = (2048 * rate) / 1193180;
-    // A pass and a second more.
-    await page.waitForTimeout((chirp.pass * perPeriod + rate) / rate * 1000);
-    const { samples } = await recordedOutput(page);
-    const breaks = await speakerBreaks(page, samples);
-
-    // The square wave's peak level, 9000 of 32768: the shared synthesis.
-    assert.equal(samples.reduce((peak, sample) => Math.max(peak, Math.abs(sample)), 0), 9000);
-    // Chirp, chirp, then the next pass's first chirp, each whole, with exact silence between;
-    // where the page's thread was late enough for the speaker to move a tone, a longer silence
-    // there and nowhere else.
-    const stretches = expectWholeChirpTones(samples, rate, breaks);
-    t.diagnostic(`breaks: ${JSON.stringify(breaks)}`);
-    assert.ok(expectExactRests(stretches, rate, breaks) >= 3, JSON.stringify(stretches));
+    // A pass, and the next one's first chirp.
+    await waitForTones(page, passChanges + chirpChanges, 30000);
+    const judged = await soundJudged(page);
+    t.diagnostic(judged.said.trim().replace(/\n/g, '; '));
+    assert.equal(judged.status, 0, judged.said);
+    assert.ok(judged.tones >= passChanges + chirpChanges, judged.said);
     assert.deepEqual(problems, []);
+
+    const { rate } = await recordedOutput(page);
+    const samples = Array.from(new Int16Array(judged.sound.buffer, judged.sound.byteOffset,
+                                              judged.sound.length / 2));
+    // Inside the first tick, which lasts 10 periods from the first sound.
+    const at = samples.findIndex((sample) => sample !== 0) + 100;
+    const period = Math.round((2048 * rate) / 1193180);
+    for (const fault of faults) {
+        const faulty = fault.make(samples, at, period);
+        const bytes = Buffer.from(new Int16Array(faulty).buffer);
+        const found = checkSound(judged.record, bytes);
+        assert.equal(found.status, 1, `${fault.name}: ${found.said}`);
+        assert.match(found.said, /^wrong: the sound/m, fault.name);
+    }
 });
+
+// The page's thread held up just after the page has handed the audio thread a chosen change
+// of the chirps (counted as posted, from 1; the speaker switched off is none): busy for `busy`
+// ms, or the page hidden for `hidden` ms, at once. `plan` is a list of [change, stall].
+const stallThePage = (plan) => `(${(stalls) => {
+    const plan = new Map(stalls);
+    window.pageHidden = false;
+    Object.defineProperty(document, 'hidden', { get: () => window.pageHidden });
+    const setHidden = (hidden) => {
+        window.pageHidden = hidden;
+        document.dispatchEvent(new Event('visibilitychange'));
+    };
+    let changes = 0;
+    const post = MessagePort.prototype.postMessage;
+    MessagePort.prototype.postMessage = function (message, ...rest) {
+        post.call(this, message, ...rest);
+        if (!Array.isArray(message) || message.length !== 3 || message[2] === 0) return;
+        const stall = plan.get(++changes);
+        window.changesPosted = changes;
+        if (stall?.busy) {
+            const end = performance.now() + stall.busy;
+            while (performance.now() < end);
+        } else if (stall?.hidden) {
+            setHidden(true);
+            setTimeout(() => setHidden(false), stall.hidden);
+        }
+    };
+}})(${JSON.stringify(plan)});`;
+
+// Change number `tone` of a chirp (0 to 39) of the chirps' chirp number `chirp`, counted
+// as the page posts them from 1: two passes a group, and after them the group's rest.
+const changeOf = (chirp, tone) =>
+    Math.floor(chirp / 4) * (2 * passChanges + 1) + Math.floor((chirp % 4) / 2) * passChanges +
+    (chirp % 2) * chirpChanges + tone + 1;
 
 test('without AudioWorklet the page says it cannot play the sound, and stays silent',
      async (t) => {
@@ -937,69 +925,46 @@ test('without AudioWorklet the page says it cannot play the sound, and stays sil
     assert.deepEqual(problems, []);
 });
 
-// The page's thread busy for 100, 200 and 400 ms, and the page hidden for 3 s, each starting
-// just after the page has handed the audio thread a chosen change of the chirps: the 7th (a
-// tick of the first chirp), the 95th (a buzz of the second pass), the 188th (a tick of the
-// second group) and the 255th (a tick of its second pass). Changes are counted as the page
-// posts them; the stall itself is a task of its own on the page's thread.
-const stallThePage = () => {
-    const plan = new Map([[7, { busy: 100 }], [95, { busy: 200 }], [188, { busy: 400 }],
-                          [255, { hidden: 3000 }]]);
-    window.pageHidden = false;
-    Object.defineProperty(document, 'hidden', { get: () => window.pageHidden });
-    const setHidden = (hidden) => {
-        window.pageHidden = hidden;
-        document.dispatchEvent(new Event('visibilitychange'));
-    };
-    let changes = 0;
-    const post = MessagePort.prototype.postMessage;
-    MessagePort.prototype.postMessage = function (message, ...rest) {
-        post.call(this, message, ...rest);
-        if (!Array.isArray(message) || message.length !== 3) return;
-        const stall = plan.get(++changes);
-        if (stall?.busy) {
-            setTimeout(() => {
-                const end = performance.now() + stall.busy;
-                while (performance.now() < end);
-            });
-        } else if (stall?.hidden) {
-            setTimeout(() => {
-                setHidden(true);
-                setTimeout(() => setHidden(false), stall.hidden);
-            });
-        }
-        window.changesPosted = changes;
-    };
-};
+// The stalls, each just after the change before a chosen tone: the page's thread busy for
+// 150 ms after tone 24 of the first chirp (a move that once fooled a tone splitter); busy for
+// 0.8 s at every tone of a chirp, four tones a chirp in ten chirps, ten tones apart (longer than
+// the show may fall behind and the sound's latency together, so that each moves the tone it
+// holds back whatever the load did before); then the page hidden for 3 s. Each is
+// [chirp, tone, stall].
+const stallPlan = [
+    [0, 25, { busy: 150 }],
+    ...Array.from({ length: 40 }, (_, i) => [1 + (i % 10), i, { busy: 800 }]),
+    [12, 7, { hidden: 3000 }],
+];
 
-test('a busy page thread and a hidden page only lengthen the silences between whole tones',
-     async (t) => {
-    const { page, problems } = await openShow(t, { initScript: [recordOutput, catchSpeaker, stallThePage] });
+test('a busy page thread, at every tone of a chirp, only moves tones, and a hidden page only ' +
+     'holds them: the chirps play as the page\'s record says, sample for sample', async (t) => {
+    const stalls = stallPlan.map(([chirp, tone, stall]) => [changeOf(chirp, tone) - 1, stall]);
+    const { page, problems } = await openShow(t, {
+        initScript: [recordOutput, keepRecord, stallThePage(stalls)],
+    });
     await skipToTheChirps(page);
     // Past the last stall, and two chirps more.
-    await waitFor(() => page.evaluate(() => window.changesPosted > 255 + 2 * 41 && !document.hidden),
-                  60000, 'the chirps after the hidden page');
-    const { samples, rate } = await recordedOutput(page);
-    const breaks = await speakerBreaks(page, samples);
-    const stretches = expectWholeChirpTones(samples, rate, breaks);
-    expectExactRests(stretches, rate, breaks);
-    t.diagnostic(`stretches (first tone + tones): ${stretches.map((s) => `${s.from}+${s.tones}`).join(' ')}; ` +
-                 `breaks ${JSON.stringify(breaks)}; largest differences: stretch ${stretches.worst.stretch.toFixed(2)}, ` +
-                 `tone ${stretches.worst.tone.toFixed(2)} samples at ${rate} Hz`);
-    // The 400 ms stall and the hidden page are later than the latency can ever grow to cover;
-    // the 100 ms and 200 ms stalls cost at most a break each.
-    assert.ok(breaks.length - 1 - movesUnderTheCap(breaks).length >= 2, JSON.stringify(breaks));
-    assert.ok(movesUnderTheCap(breaks).length <= 2, JSON.stringify(breaks));
+    const last = changeOf(...stallPlan.at(-1));
+    await waitFor(() => page.evaluate((count) => window.changesPosted > count && !document.hidden,
+                                      last + 2 * chirpChanges), 180000, 'the chirps after the stalls');
+    const judged = await soundJudged(page);
+    t.diagnostic(judged.said.trim().replace(/\n/g, '; '));
+    assert.equal(judged.status, 0, judged.said);
+    // Every busy stall moved the tone it held back; the hidden page held the chirps back.
+    const moved = stallPlan.filter(([, , stall]) => stall.busy).map(([chirp, tone]) => `${chirp}:${tone}`);
+    assert.deepEqual(moved.filter((tone) => !judged.moved.includes(tone)), [], judged.said);
+    assert.ok(judged.breaks.held >= 1, judged.said);
     assert.deepEqual(problems, []);
 });
 
 // The page's thread slowed down four times (CDP's CPU throttling) and kept busy 30 ms of every
-// 50 by a task of its own, from the chirps on: the first late change moves its tone and raises
-// the latency, and after that break the chirps come whole, with exact rests, unless the thread
-// is held up for longer than the latency may grow (which a machine busy enough can do).
-test('a slowed-down, busy page thread costs the chirps one break the latency covers; after it, ' +
-     'only longer stalls break them', async (t) => {
-    const { page, problems } = await openShow(t, { initScript: [recordOutput, catchSpeaker] });
+// 50 by a task of its own, from the chirps on: a change that comes later than the latency
+// covers moves its tone and raises the latency to cover it; the record must show every move
+// needed and covered afterwards, and the chirps otherwise whole, with exact rests.
+test('a slowed-down, busy page thread moves a tone only where the latency did not cover its ' +
+     'change, and the latency then covers it', async (t) => {
+    const { page, problems } = await openShow(t, { initScript: [recordOutput, keepRecord] });
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
     await skipToTheChirps(page);
@@ -1009,19 +974,11 @@ test('a slowed-down, busy page thread costs the chirps one break the latency cov
             while (performance.now() < end);
         }, 50);
     });
-    const { rate } = await recordedOutput(page);
-    const perPeriod = (2048 * rate) / 1193180;
-    // Two passes and a second more.
-    await page.waitForTimeout((2 * chirp.pass * perPeriod + rate) / rate * 1000);
-    const { samples } = await recordedOutput(page);
-    const breaks = await speakerBreaks(page, samples);
-    const stretches = expectWholeChirpTones(samples, rate, breaks);
-    t.diagnostic(`stretches (first tone + tones): ${stretches.map((s) => `${s.from}+${s.tones}`).join(' ')}; ` +
-                 `breaks: ${JSON.stringify(breaks)}, cap ${breaks.cap}`);
-    assert.ok(expectExactRests(stretches, rate, breaks) >= 4, JSON.stringify(stretches));
-    // Once the latency has risen, no change the cap could cover comes late again: whatever
-    // breaks after the first is a stall longer than the cap.
-    assert.ok(movesUnderTheCap(breaks).length <= 1, JSON.stringify(breaks));
+    // Two passes and a chirp.
+    await waitForTones(page, 2 * passChanges + chirpChanges, 60000);
+    const judged = await soundJudged(page);
+    t.diagnostic(judged.said.trim().replace(/\n/g, '; '));
+    assert.equal(judged.status, 0, judged.said);
     assert.deepEqual(problems, []);
 });
 
@@ -1256,6 +1213,65 @@ test('on slow 3G the picture\'s place says at once that the show is loading, wit
     assert.equal(await page.locator('#loading').isVisible(), false);
 });
 
+// Each frame the page hands its presenter, as it goes: when (the page's performance.now()),
+// whether it shows the wait message (its brightest blue in the message's cells, x 72..231, y
+// 88..95), and how many of the screen's pixel rows hold a bar (the bars run from the left
+// edge, which the message never reaches).
+const watchFrames = () => {
+    window.framesHanded = [];
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message, ...rest) {
+        if (message?.pixels) {
+            const bytes = new Uint8Array(message.pixels);
+            const lit = (x, y) => bytes[(y * 320 + x) * 4] + bytes[(y * 320 + x) * 4 + 1] +
+                bytes[(y * 320 + x) * 4 + 2] > 0;
+            let waitMessage = false;
+            for (let y = 88; y <= 95; ++y) {
+                for (let x = 72; x <= 231; ++x) {
+                    const at = (y * 320 + x) * 4;
+                    if (bytes[at] === 0 && bytes[at + 1] === 0 && bytes[at + 2] === 255) waitMessage = true;
+                }
+            }
+            let barRows = 0;
+            for (let y = 0; y < 200; ++y) if (lit(0, y)) ++barRows;
+            window.framesHanded.push({ at: performance.now(), waitMessage, barRows });
+        }
+        return post.call(this, message, ...rest);
+    };
+};
+
+test('the show starts when its first picture is painted: on a throttled CPU the viewer sees ' +
+     'the wait message, then the bars from their start', async (t) => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    t.after(() => context.close());
+    await context.addInitScript(keepRecord);
+    await context.addInitScript(watchFrames);
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 6 });
+    await page.goto(url);
+    await page.waitForFunction(() => window.framesHanded.some((frame) => frame.barRows > 0), null,
+                               { timeout: 30000 });
+    const { frames, record } = await page.evaluate(async () => ({
+        frames: window.framesHanded, record: await window.crescentRecord(),
+    }));
+    const [steady, showTime] = record.match(/^shown (\d+) (\d+)$/m).slice(1).map(Number);
+    const firstBars = frames.find((frame) => frame.barRows > 0);
+    t.diagnostic(`the first frame handed at ${frames[0].at.toFixed(1)} ms, shown at ` +
+                 `${(steady / 1e6).toFixed(1)} ms and ${showTime / 1e6} ms into the show; the ` +
+                 `first bars at ${firstBars.at.toFixed(1)} ms, ${firstBars.barRows} rows`);
+    // The clock started once the first frame the page handed over was on the screen, when the
+    // show had only switched to its graphics mode (cost_table.h's 20 ms): nothing of the
+    // opening ran before anyone could see it.
+    assert.ok(steady / 1e6 >= frames[0].at, `shown at ${steady / 1e6} ms, before ${frames[0].at}`);
+    assert.ok(showTime <= 20e6, `shown ${showTime / 1e6} ms into the show`);
+    // The wait message, then the first bars, the screen below them still black (each bar is a
+    // row of text, 8 pixels high, and the screen holds 25).
+    assert.ok(frames.some((frame) => frame.waitMessage && frame.at < firstBars.at),
+              'no wait message before the bars');
+    assert.ok(firstBars.barRows < 200 - 8, `the first bars fill ${firstBars.barRows} rows`);
+});
+
 test('a show that cannot load says what failed', async (t) => {
     const context = await browser.newContext();
     t.after(() => context.close());
@@ -1271,35 +1287,26 @@ test('a show that cannot load says what failed', async (t) => {
                      [true, true, true, true, true, true]);
 });
 
-// What the page's output has been so far, told in the page, which is far quicker under load
-// than carrying every sample to the test: how many samples there are, whether any from `from`
-// on is not silent, and how many at the end are.
-const outputSince = (page, from = 0) => page.evaluate(async (start) => {
-    const { recorder, rate } = await window.recorded;
-    const blocks = await new Promise((resolve) => {
-        recorder.port.onmessage = ({ data }) => resolve(data);
-        recorder.port.postMessage('send');
-    });
-    let length = 0;
-    let soundSince = false;
-    let silentTail = 0;
-    for (const block of blocks) {
-        for (const sample of block) {
-            if (Math.round(sample * 32768) !== 0) {
-                if (length >= start) soundSince = true;
-                silentTail = 0;
-            } else {
-                ++silentTail;
-            }
-            ++length;
-        }
-    }
-    return { length, soundSince, silentTail: silentTail / rate };
-}, from);
+// While paused, the sound stands still: once the tone sounding at the pause has ended on its
+// own (a tick, the longest, lasts 10 periods, 17 ms), nothing more is heard, and the page's
+// record shows no change begun, not even one the show had handed over before the pause. The
+// record is asked of the audio thread after the page told it of the pause, so it holds every
+// change begun before. Returns how many samples had been heard at the end.
+async function expectSilenceWhilePaused(page, seconds) {
+    const tones = tonesIn(await pageRecord(page));
+    await waitFor(async () => (await outputSince(page)).silentTail >= 0.05, 5000,
+                  'the tone sounding at the pause to end');
+    const heard = (await outputSince(page)).length;
+    await page.waitForTimeout(seconds * 1000);
+    const paused = await outputSince(page, heard);
+    assert.equal(paused.soundSince, false, 'sound while paused');
+    assert.equal(tonesIn(await pageRecord(page)), tones, 'a tone begun while paused');
+    return paused.length;
+}
 
 test('Pause holds the show as a hidden page is held: the picture and the sound stand still, ' +
      'and the show goes on where it was', async (t) => {
-    const { page, problems } = await openShow(t, { initScript: recordOutput });
+    const { page, problems } = await openShow(t, { initScript: [recordOutput, keepRecord] });
     await skipToTheChirps(page);
     await page.click('#pause');
     await page.waitForFunction(() => document.body.dataset.paused !== undefined);
@@ -1309,29 +1316,31 @@ test('Pause holds the show as a hidden page is held: the picture and the sound s
             .filter((span) => getComputedStyle(span).visibility === 'visible')
             .map((span) => span.textContent),
     })), { pressed: 'true', hint: ['Paused: press Pause, a key or the picture to go on.'] });
-    // The tone sounding at the pause ends on its own; then nothing more is heard or drawn.
-    await waitFor(async () => (await outputSince(page)).silentTail >= 0.2, 5000,
-                  'the tone sounding at the pause to end');
     const picture = await canvasDigest(page);
-    const heard = (await outputSince(page)).length;
-    const held = Date.now();
-    await waitFor(async () => Date.now() - held >= 3000, 4000, 'three seconds');
+    const heard = await expectSilenceWhilePaused(page, 3);
     assert.equal(await canvasDigest(page), picture, 'the picture changed while paused');
-    const paused = await outputSince(page, heard);
-    assert.equal(paused.soundSince, false, 'sound while paused');
     // A key resumes it and goes no further: in the chirps it would start the show again.
     await page.keyboard.press('KeyG');
     await page.waitForFunction(() => document.body.dataset.paused === undefined);
-    await waitFor(async () => (await outputSince(page, paused.length)).soundSince, 10000,
+    await waitFor(async () => (await outputSince(page, heard)).soundSince, 10000,
                   'the chirps after the pause');
     assert.equal(await canvasDigest(page), picture, 'the night sky after the pause');
-    // The Pause key pauses it too, and the control resumes it.
-    await page.keyboard.press('Pause');
-    await page.waitForFunction(() => document.body.dataset.paused !== undefined);
-    await page.click('#pause');
-    await page.waitForFunction(() => document.body.dataset.paused === undefined);
+    // The Pause key pauses it too, and the control resumes it; at moments spread over the
+    // chirps' tones and rests, the sound stands still every time.
+    for (const playing of [200, 450, 700, 950]) {
+        await page.waitForTimeout(playing);
+        await page.keyboard.press('Pause');
+        await page.waitForFunction(() => document.body.dataset.paused !== undefined);
+        await expectSilenceWhilePaused(page, 1);
+        await page.click('#pause');
+        await page.waitForFunction(() => document.body.dataset.paused === undefined);
+    }
     assert.equal(await page.evaluate(() => document.getElementById('pause')
         .getAttribute('aria-pressed')), 'false');
+    // And around each pause the chirps are as the record says.
+    const judged = await soundJudged(page);
+    t.diagnostic(judged.said.trim().replace(/\n/g, '; '));
+    assert.equal(judged.status, 0, judged.said);
     assert.deepEqual(problems, []);
 });
 

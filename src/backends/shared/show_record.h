@@ -11,8 +11,8 @@
 //   tone SAMPLE PERIOD DIVISOR PERIODS LATENCY
 //                                      the sound began the speaker's change (PERIOD, DIVISOR,
 //                                      PERIODS) at sample SAMPLE of the device's stream
-//   break KIND SAMPLE LATENESS LATENCY the sound broke there (started, moved, cut, resumed or
-//                                      eased; see SquareWaveRenderer::Break)
+//   break KIND SAMPLE LATENESS LATENCY the sound broke there (started, moved, cut, resumed,
+//                                      eased or held; see SquareWaveRenderer::Break)
 //   lost N                             N of the sound's events did not reach the record
 // LATENCY is the sound's latency, in samples, once the change or break was made.
 #pragma once

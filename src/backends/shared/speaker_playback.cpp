@@ -15,7 +15,7 @@ constexpr std::int64_t latencyMarginMs = 25;
 // However late the show's changes come, the sound lags them by no more than the show may fall
 // behind the wall clock: a quarter of a second is still heard as the show's own sound, and
 // covers what a machine whose every core is busy makes a program wait.
-constexpr std::int64_t latencyCap = ShowPace::debtLimit;  // ns
+constexpr std::int64_t mostLatency = ShowPace::debtLimit;  // ns
 
 }  // namespace
 
@@ -23,9 +23,11 @@ SpeakerPlayback::SpeakerPlayback(int sampleRate, int blockFrames)
     : renderer_(timeline_, sampleRate) {
     const std::int64_t floor =
         2 * std::int64_t{blockFrames} + std::int64_t{sampleRate} * latencyMarginMs / 1000;
-    // A device of large blocks (a screen saver's) starts above the cap: it never goes lower.
-    const std::int64_t cap = std::int64_t{sampleRate} * latencyCap / 1'000'000'000;
-    renderer_.playLive({.floor = floor, .cap = std::max(floor, cap)});
+    renderer_.playLive({.floor = floor, .cap = latencyCap(sampleRate, floor)});
+}
+
+std::int64_t SpeakerPlayback::latencyCap(int sampleRate, std::int64_t floor) {
+    return std::max(floor, std::int64_t{sampleRate} * mostLatency / 1'000'000'000);
 }
 
 }  // namespace crescent::shared

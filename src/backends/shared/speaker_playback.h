@@ -37,6 +37,9 @@ public:
         lastBlock_ = renderer_.samplesRendered();
         renderer_.render(samples);
     }
+    // The sound's side, between two `fill`s: the show stands still, or goes on where it stood
+    // (SquareWaveRenderer::hold).
+    void hold(bool held) { renderer_.hold(held); }
     // The sound's side, before the next `fill`: the device went without samples for a while
     // (see StallWatch), and plays the last block it was given only after its gap.
     void deviceStalled() { renderer_.deviceStalled(lastBlock_); }
@@ -44,6 +47,10 @@ public:
     // What the sound's side did with the timeline: its latency and its breaks. Read on the
     // sound's side, or once it has stopped.
     const SquareWaveRenderer& renderer() const { return renderer_; }
+
+    // The most the latency may grow to at `sampleRate`, in samples, above a floor of `floor`
+    // (a device of large blocks, a screen saver's, starts above it and never goes lower).
+    static std::int64_t latencyCap(int sampleRate, std::int64_t floor);
 
     // From now on the sound's side hands every event of its renderer over for a record
     // (SquareWaveRenderer::Event), for the show's side to take with `takeEvent`. Called before

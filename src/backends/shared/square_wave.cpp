@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/time_units.h"
 
@@ -62,7 +63,7 @@ void SquareWaveRenderer::render(std::span<std::int16_t> out) {
 std::int64_t SquareWaveRenderer::applyDueChanges() {
     if (live_) noteArrivals();
     std::int64_t untilChange = noEnd;
-    while (const std::optional<SpeakerChange> change = timeline_.peek()) {
+    while (const std::optional<SpeakerChange> change = held_ ? std::nullopt : timeline_.peek()) {
         if (!headPlaced_) place(*change);
         untilChange = firstSampleOf(change->period) - rendered_;
         if (untilChange > 0) break;
@@ -85,6 +86,21 @@ void SquareWaveRenderer::playLive(Latency latency) {
     latency_ = latency.floor;
 }
 
+void SquareWaveRenderer::hold(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    if (held) {
+        heldSince_ = rendered_;
+        return;
+    }
+    // The timeline goes on from where it stood: all that is yet to begin starts as much later,
+    // and a change placed before the hold is placed again.
+    const std::int64_t heldFor = rendered_ - heldSince_;
+    delay_ += heldFor;
+    heldBack_ += heldFor;
+    headPlaced_ = false;
+}
+
 void SquareWaveRenderer::deviceStalled(std::int64_t since) {
     if (!sounding_ || toneEnd_ == noEnd || toneStart_ >= since) return;
     // The device has already cut the tone short with its silence: what is left of it would
@@ -101,6 +117,7 @@ void SquareWaveRenderer::place(const SpeakerChange& change) {
     headPlaced_ = true;
     // The speaker switched off has no length to keep: it takes effect when due, or at once.
     if (change.periods == 0) return;
+    const std::int64_t heldFor = std::exchange(heldBack_, 0);
     const std::int64_t start = firstSampleOf(change.period);
     // A fresh start waits for the fade-out before it, so silence separates the two sounds.
     const std::int64_t fadingOut = sounding_ ? 0 : fadeStep_;
@@ -124,13 +141,18 @@ void SquareWaveRenderer::place(const SpeakerChange& change) {
         // with less silence than a fade.
         lead = fadeSamples_;
         latency_ += lead - (start - rendered_);
-    } else if (const std::int64_t earlier = restart_ ? 0 : easing(start); earlier > 0) {
+    } else if (const std::int64_t earlier = restart_ || heldFor > 0 ? 0 : easing(start);
+               earlier > 0) {
         delay_ -= earlier;
         latency_ -= earlier;
         logBreak(BreakKind::eased, start - earlier, earlier);
         return;
     } else {
-        if (resumes) logBreak(BreakKind::resumed, start);
+        if (resumes) {
+            logBreak(BreakKind::resumed, start);
+        } else if (heldFor > 0) {
+            logBreak(BreakKind::held, start, heldFor);
+        }
         restart_ = false;
         return;
     }

@@ -57,7 +57,6 @@ public:
     void playLive(Latency latency);
     // The latency now, in samples; 0 when not played live.
     std::int64_t latency() const { return latency_; }
-    Latency latencyBounds() const { return bounds_; }
 
     // The consuming side's device went without samples for longer than it holds (its thread,
     // or the whole process, was held up), and plays what was rendered from sample `since` on
@@ -91,15 +90,25 @@ public:
     // Never waits and never allocates.
     void render(std::span<std::int16_t> out);
 
+    // While held, the sound begins no change: the tone sounding ends on its own and the
+    // changes queued wait. Released, the sound goes on from where it stood: whatever is yet to
+    // begin starts as much later as the hold lasted, the first tone of it at a break, `held`,
+    // and the latency stays what it was. For a producer that stands still for a while and then
+    // goes on from where it stood (a page's show, paused or hidden): the changes it handed over
+    // just before would otherwise sound, a latency's worth, while it stands still. Called from
+    // the consuming side.
+    void hold(bool held);
+
     // Where the sound breaks, sample by sample, played live: each start out of silence, each
     // tone moved because it came late, each tone a device stall cut, each tone after a pause
-    // shorter than the cap, and each tone moved earlier to ease the latency, with the sample
-    // it happened at (`started`, `moved`, `resumed`, `eased`: the tone's first sample; `cut`:
-    // its first sample not heard) and, for a tone moved because it came late, its lateness
-    // (the latency it would have needed, in samples; beyond the cap it was no load's but a
-    // stall's), or for a tone eased, how much earlier it starts. The last `breakLogSize` are
-    // kept; `breakCount` counts all.
-    enum class BreakKind { started, moved, cut, resumed, eased };
+    // shorter than the cap, each tone moved earlier to ease the latency, and each tone held
+    // back by a hold, with the sample it happened at (`started`, `moved`, `resumed`, `eased`,
+    // `held`: the tone's first sample; `cut`: its first sample not heard) and, for a tone
+    // moved because it came late, its lateness (the latency it would have needed, in samples;
+    // beyond the cap it was no load's but a stall's), for a tone eased, how much earlier it
+    // starts, or for a tone held, how many samples the hold lasted. The last `breakLogSize`
+    // are kept; `breakCount` counts all.
+    enum class BreakKind { started, moved, cut, resumed, eased, held };
     struct Break {
         BreakKind kind = BreakKind::started;
         std::int64_t sample = 0;
@@ -179,8 +188,11 @@ private:
     bool live_ = false;
     Latency bounds_;
     std::int64_t latency_ = 0;
-    bool restart_ = false;      // a device stall cut the tone: the next one starts afresh
-    bool switchedOff_ = false;  // the speaker has been switched off, last at offPeriod_
+    bool held_ = false;           // no change may begin
+    std::int64_t heldSince_ = 0;  // the sample the hold began at
+    std::int64_t heldBack_ = 0;   // samples held since the last tone was placed
+    bool restart_ = false;        // a device stall cut the tone: the next one starts afresh
+    bool switchedOff_ = false;    // the speaker has been switched off, last at offPeriod_
     std::int64_t offPeriod_ = 0;
     std::array<Break, breakLogSize> breaks_{};
     std::int64_t breakCount_ = 0;

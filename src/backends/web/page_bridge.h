@@ -13,6 +13,11 @@ void crescent_page_show_text(const char* utf8);
 void crescent_page_speaker_change(double period, int divisor, int periods);
 // The show was paused (1) or resumed (0), by the page's control or by a key.
 void crescent_page_paused(int paused);
+// The show's time stands still (1: paused, or the page hidden) or goes on (0): meanwhile the
+// page's audio thread begins nothing the show handed it before.
+void crescent_page_sound_held(int held);
 // The program has ended with `status`: the sound stops and the page says so.
 void crescent_page_ended(int status);
+// A line of the show's record (shared::ShowRecord), for the test that asked the page for it.
+void crescent_page_record(const char* line);
 }

@@ -16,7 +16,13 @@ mergeInto(LibraryManager.library, {
     crescent_page_paused: function (paused) {
         Module.page.paused(paused !== 0);
     },
+    crescent_page_sound_held: function (held) {
+        Module.page.soundHeld(held !== 0);
+    },
     crescent_page_ended: function (status) {
         Module.page.ended(status);
+    },
+    crescent_page_record: function (line) {
+        Module.page.record(UTF8ToString(line));
     },
 });

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
+#include "backends/shared/show_record.h"
 #include "backends/shared/speaker_playback.h"
 
 namespace {
@@ -24,15 +26,36 @@ std::optional<crescent::shared::SpeakerPlayback> playback;
 std::array<std::int16_t, largestBlock> samples{};
 std::array<float, largestBlock> sound{};
 
+// The sound's part of the record (shared::ShowRecord), for a page whose test asked for one:
+// the lines written since the worklet last took them, each ending in a line feed.
+bool keepingRecord = false;
+std::array<char, 4096> recordText{};
+std::size_t recordLength = 0;
+// Room for the longest line ShowRecord writes, and its line feed.
+constexpr std::size_t longestLine = 128;
+crescent::shared::ShowRecord record([](std::string_view line) {
+    const std::size_t length = std::min(line.size(), longestLine - 1);
+    std::copy_n(line.begin(), length, recordText.begin() + recordLength);
+    recordLength += length;
+    recordText[recordLength++] = '\n';
+});
+std::int64_t lostRecorded = 0;
+
 }  // namespace
 
 extern "C" {
 
 // Starts the speaker afresh, silent, for a device at `sampleRate` whose audio thread renders
-// `blockFrames` frames at once.
-EMSCRIPTEN_KEEPALIVE void crescent_speaker_start(int sampleRate, int blockFrames) {
+// `blockFrames` frames at once; with a record of what its sound does when `keepRecord` is 1.
+EMSCRIPTEN_KEEPALIVE void crescent_speaker_start(int sampleRate, int blockFrames, int keepRecord) {
     playback.reset();
     playback.emplace(sampleRate, blockFrames);
+    keepingRecord = keepRecord != 0;
+    lostRecorded = 0;
+    if (keepingRecord) {
+        playback->keepRecord();
+        record.soundOpened(sampleRate);
+    }
 }
 
 // The tone engine's change: from engine period `period` on, `divisor` for `periods` periods
@@ -41,6 +64,12 @@ EMSCRIPTEN_KEEPALIVE void crescent_speaker_change(double period, int divisor, in
     if (!playback) return;
     playback->change({static_cast<std::int64_t>(period), static_cast<std::uint16_t>(divisor),
                       static_cast<std::uint16_t>(periods)});
+}
+
+// The show stands still (1: paused, or its page hidden) or goes on from where it stood (0):
+// meanwhile the speaker begins nothing the show handed over before.
+EMSCRIPTEN_KEEPALIVE void crescent_speaker_hold(int held) {
+    if (playback) playback->hold(held != 0);
 }
 
 // The next `frames` samples, in -1..1; silence before the speaker has started.
@@ -56,27 +85,25 @@ EMSCRIPTEN_KEEPALIVE const float* crescent_speaker_render(int frames) {
     return sound.data();
 }
 
-// How many breaks the renderer has made since the speaker started (SquareWaveRenderer::Break),
-// and break number `index` among the last ones kept: its kind (0 started, 1 moved, 2 cut,
-// 3 resumed), its sample and its lateness, for the page's tests to read through the worklet.
-EMSCRIPTEN_KEEPALIVE double crescent_speaker_breaks() {
-    return playback ? static_cast<double>(playback->renderer().breakCount()) : 0;
-}
-EMSCRIPTEN_KEEPALIVE int crescent_speaker_break_kind(double index) {
-    return static_cast<int>(playback->renderer().breakAt(static_cast<std::int64_t>(index)).kind);
-}
-EMSCRIPTEN_KEEPALIVE double crescent_speaker_break_sample(double index) {
-    return static_cast<double>(
-        playback->renderer().breakAt(static_cast<std::int64_t>(index)).sample);
-}
-
-EMSCRIPTEN_KEEPALIVE double crescent_speaker_break_lateness(double index) {
-    return static_cast<double>(
-        playback->renderer().breakAt(static_cast<std::int64_t>(index)).lateness);
-}
-// The latency's cap, in samples.
-EMSCRIPTEN_KEEPALIVE double crescent_speaker_latency_cap() {
-    return playback ? static_cast<double>(playback->renderer().latencyBounds().cap) : 0;
+// The record's lines since the last call, NUL-terminated (empty when no record is kept): what
+// the renderer has done since (SquareWaveRenderer::Event), and how many of its events the
+// record has lost, whenever that grows. Called on the audio thread, between blocks.
+EMSCRIPTEN_KEEPALIVE const char* crescent_speaker_record() {
+    if (playback && keepingRecord) {
+        while (recordLength + 2 * longestLine <= recordText.size()) {
+            const std::optional<crescent::SquareWaveRenderer::Event> event = playback->takeEvent();
+            if (!event) break;
+            record.sound(*event);
+        }
+        const std::int64_t lost = playback->renderer().eventsLost();
+        if (lost != lostRecorded) {
+            record.lost(lost);
+            lostRecorded = lost;
+        }
+    }
+    recordText[recordLength] = '\0';
+    recordLength = 0;
+    return recordText.data();
 }
 
 }  // extern "C"

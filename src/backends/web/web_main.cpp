@@ -35,6 +35,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* crescent_frame() {
     return page.pageFrame();
 }
 
+EMSCRIPTEN_KEEPALIVE void crescent_picture_shown() {
+    page.pagePictureShown();
+}
+
+EMSCRIPTEN_KEEPALIVE void crescent_keep_record() {
+    page.pageKeepRecord();
+}
+
 EMSCRIPTEN_KEEPALIVE void crescent_sound_started() {
     page.pageSoundStarted();
 }

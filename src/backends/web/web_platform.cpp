@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "backends/web/page_bridge.h"
 #include "backends/web/page_keys.h"
@@ -57,9 +58,12 @@ const std::uint8_t* WebPlatform::pageFrame() {
     convertPixels<platform::rgbaWordOf>(*pixels_, *palette_, rgba_.data(),
                                         platform::screenWidth * 4);
     changed_ = false;
-    // The page paints these pixels in this animation frame: the show starts with them.
-    showClock_.firstPictureShown();
     return reinterpret_cast<const std::uint8_t*>(rgba_.data());
+}
+
+void WebPlatform::pageKeepRecord() {
+    record_.emplace([](std::string_view line) { crescent_page_record(std::string(line).c_str()); });
+    showClock_.recordTo(&*record_);
 }
 
 void WebPlatform::pageVisible(bool visible) {
@@ -68,6 +72,7 @@ void WebPlatform::pageVisible(bool visible) {
     } else {
         showClock_.hold(shared::HoldReason::hidden);
     }
+    tellSoundHeld();
 }
 
 void WebPlatform::pagePaused(bool paused) {
@@ -78,6 +83,15 @@ void WebPlatform::pagePaused(bool paused) {
         showClock_.release(shared::HoldReason::paused);
     }
     crescent_page_paused(paused ? 1 : 0);
+    tellSoundHeld();
+}
+
+void WebPlatform::tellSoundHeld() {
+    const bool held = showClock_.isHeld(shared::HoldReason::hidden) ||
+                      showClock_.isHeld(shared::HoldReason::paused);
+    if (held == soundHeld_) return;
+    soundHeld_ = held;
+    crescent_page_sound_held(held ? 1 : 0);
 }
 
 bool WebPlatform::openGraphics(const platform::PixelBytes& pixels,

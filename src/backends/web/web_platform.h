@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "backends/shared/real_time_clock.h"
+#include "backends/shared/show_record.h"
 #include "backends/shared/type_ahead.h"
 #include "backends/web/page_clock.h"
 #include "backends/web/page_terminal.h"
@@ -43,14 +44,20 @@ public:
     // An animation frame is due: the RGBA pixels to put on the canvas, or nothing when the
     // picture has not changed since the last frame (or the canvas is not shown).
     const std::uint8_t* pageFrame();
+    // The first pixels `pageFrame` gave have been painted: the show starts with them.
+    void pagePictureShown() { showClock_.firstPictureShown(); }
+
+    // From now on the show's clock writes its record (shared::ShowRecord: when the picture was
+    // first shown, the arrears let go) to the page, for a test that asked the page for it.
+    void pageKeepRecord();
 
     // The page's audio began running, or it stopped. While it does not run, the speaker's
     // changes are not handed over.
     void pageSoundStarted() { soundRunning_ = true; }
     void pageSoundStopped() { soundRunning_ = false; }
     // The page was hidden or shown again: while hidden, the show's time stands still, so no
-    // tone starts; the one sounding ends on its own, and the next one sounds whole once the
-    // page is seen again.
+    // tone starts, not even one the show handed the audio thread just before; the one
+    // sounding ends on its own, and the next one sounds whole once the page is seen again.
     void pageVisible(bool visible);
     // The visitor paused the show, or resumed it: a paused show is held exactly as a hidden
     // page's is. The Pause key pauses it too, and the next key resumes it and goes no further.
@@ -90,9 +97,13 @@ private:
     void sleepUntil(std::int64_t wake) override;
     bool reported() const override { return endAsked_; }
     void sleepFor(std::int64_t nanoseconds);
+    // Tells the page whether the show's time stands still for the visitor (paused, or the page
+    // hidden), when that changes.
+    void tellSoundHeld();
 
     PageClock clock_;
     std::int64_t lastYield_ = 0;
+    std::optional<shared::ShowRecord> record_;
     shared::RealTimeClock showClock_{*this};
     shared::TypeAhead keys_;
     PageTerminal terminal_;
@@ -103,6 +114,7 @@ private:
     std::array<std::uint32_t, platform::pixelCount> rgba_{};
 
     bool soundRunning_ = false;
+    bool soundHeld_ = false;
     bool endAsked_ = false;
 };
 

@@ -19,6 +19,14 @@
     const watchAgainButton = document.getElementById('watch-again');
     const pictureBytes = 320 * 200 * 4;
     let module = null;
+    // Each start of the show is counted, so that word of a show's first picture reaches no other.
+    let showNumber = 0;
+
+    // A record of what the show did (the lines of show_record.h), kept only for a test that
+    // asks for it by setting window.crescentKeepRecord before the page's scripts run. The
+    // show's clock writes its lines here; the sound's are kept on the audio thread. The test
+    // reads both with window.crescentRecord().
+    const showRecord = window.crescentKeepRecord === true ? [] : null;
 
     const loadingText = document.getElementById('loading-text');
     const loadingProgress = document.getElementById('loading-progress');
@@ -49,7 +57,12 @@
     if (presenter !== null) {
         const offscreen = canvas.transferControlToOffscreen();
         presenter.postMessage({ canvas: offscreen }, [offscreen]);
+        // The show starts once its first picture is on the screen, which the presenter tells.
+        presenter.onmessage = ({ data }) => {
+            if (module !== null && data.painted === showNumber) module._crescent_picture_shown();
+        };
     }
+    let firstPictureDue = false;
     let canvasSize = '320x200';
 
     // The screen fills the room the caption and the bar leave (the whole display in full
@@ -139,6 +152,9 @@
         wanted: true,
         // Whether the module has been told that its sound runs.
         running: false,
+        // Whether the show's time stands still (paused, or the page hidden): the audio thread
+        // then begins nothing it was handed before.
+        held: false,
         open() {
             this.context = new AudioContextKind();
             this.context.onstatechange = () => this.update();
@@ -153,7 +169,11 @@
                     this.node = new AudioWorkletNode(this.context, 'crescent-speaker', {
                         numberOfInputs: 0,
                         outputChannelCount: [1],
-                        processorOptions: { wasm, blockFrames: Math.max(this.blockFrames, device) },
+                        processorOptions: {
+                            wasm,
+                            blockFrames: Math.max(this.blockFrames, device),
+                            keepRecord: showRecord !== null,
+                        },
                     });
                     this.node.connect(this.context.destination);
                     this.update();
@@ -184,14 +204,27 @@
             }
             this.update();
         },
-        // A fresh module knows nothing of the sound yet.
+        // A fresh module knows nothing of the sound yet, and its show is not held.
         newShow() {
             this.running = false;
+            this.held = false;
             this.update();
+        },
+        hold(held) {
+            this.held = held;
+            if (this.running) this.node.port.postMessage(held ? 'hold' : 'release');
         },
         // The tone engine's change, for the audio thread while the sound runs.
         change(period, divisor, periods) {
             if (this.running) this.node.port.postMessage([period, divisor, periods]);
+        },
+        // The sound's part of the record so far, as the audio thread has kept it.
+        record() {
+            if (this.node === null) return Promise.resolve('');
+            return new Promise((resolve) => {
+                this.node.port.onmessage = ({ data }) => resolve(data.record);
+                this.node.port.postMessage('record');
+            });
         },
         // Tells the module and the audio thread whether the sound runs, and the page what to
         // say about it. The audio thread starts afresh and silent whenever the sound starts or
@@ -201,6 +234,7 @@
             if (running !== this.running) {
                 this.running = running;
                 this.node?.port.postMessage('start');
+                if (running && this.held) this.node.port.postMessage('hold');
                 if (running) {
                     module._crescent_sound_started();
                 } else if (module !== null) {
@@ -369,7 +403,9 @@
             const at = module._crescent_frame();
             if (at !== 0) {
                 const pixels = module.HEAPU8.slice(at, at + pictureBytes).buffer;
-                presenter.postMessage({ pixels }, [pixels]);
+                const painted = firstPictureDue ? showNumber : undefined;
+                firstPictureDue = false;
+                presenter.postMessage({ pixels, painted }, [pixels]);
             }
         }
         requestAnimationFrame(present);
@@ -391,12 +427,18 @@
         showText(text) {
             textScreen.textContent = text;
         },
+        record(line) {
+            showRecord.push(line);
+        },
         speakerChange(period, divisor, periods) {
             sound.change(period, divisor, periods);
         },
         // The show was paused or resumed, by the Pause control or by a key.
         paused(paused) {
             showPaused(paused);
+        },
+        soundHeld(held) {
+            sound.hold(held);
         },
         // The show is over: the page leaves full screen and offers to watch it again.
         ended(status) {
@@ -470,6 +512,9 @@
                 printErr: (text) => console.warn(text),
                 onRuntimeInitialized() {
                     module = this;
+                    ++showNumber;
+                    firstPictureDue = true;
+                    if (showRecord !== null) module._crescent_keep_record();
                     setState('running');
                     tellVisibility();
                     sound.newShow();
@@ -482,6 +527,11 @@
             console.error(error);
         }
     };
+
+    if (showRecord !== null) {
+        window.crescentRecord = async () =>
+            showRecord.map((line) => `${line}\n`).join('') + await sound.record();
+    }
 
     layout();
     start();

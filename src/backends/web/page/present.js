@@ -2,8 +2,9 @@
 // numbers with nearest-neighbour onto the picture's canvas (the least multiples that cover the
 // screen's size, set by the page), so that every pixel is repeated as often as the next; the
 // browser's smooth scaling then takes the canvas the last step, less than one repeat, to the
-// screen. Messages from the page: { canvas } once, then { width, height }, { pixels } (a
-// frame's RGBA bytes) and { clear } as they come.
+// screen. Messages from the page: { canvas } once, then { width, height }, { pixels, painted }
+// (a frame's RGBA bytes; with `painted`, the page asks to be told, with that number, once the
+// frame is on the screen) and { clear } as they come.
 'use strict';
 
 let picture = null;
@@ -28,6 +29,10 @@ onmessage = ({ data }) => {
     } else if (data.pixels) {
         image.data.set(new Uint8ClampedArray(data.pixels));
         frameContext.putImageData(image, 0, 0);
+        // The frame drawn now goes to the screen before the next animation frame begins.
+        if (data.painted !== undefined) {
+            requestAnimationFrame(() => postMessage({ painted: data.painted }));
+        }
     } else if (data.clear) {
         frameContext.fillRect(0, 0, 320, 200);
     }

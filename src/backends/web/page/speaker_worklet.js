@@ -5,10 +5,10 @@
 
 class SpeakerProcessor extends AudioWorkletProcessor {
     // `processorOptions`: `wasm`, the module's bytes; `blockFrames`, how many frames the audio
-    // thread may render at once for the device.
+    // thread may render at once for the device; `keepRecord`, whether to keep a record.
     constructor(options) {
         super();
-        const { wasm, blockFrames } = options.processorOptions;
+        const { wasm, blockFrames, keepRecord } = options.processorOptions;
         // The module's only import ends it, which it does only on a fault of its own.
         const imports = {
             wasi_snapshot_preview1: {
@@ -20,41 +20,42 @@ class SpeakerProcessor extends AudioWorkletProcessor {
         this.speaker = new WebAssembly.Instance(new WebAssembly.Module(wasm), imports).exports;
         this.speaker._initialize();
         this.blockFrames = blockFrames;
+        // The record of what the sound does (the lines of show_record.h), when the page keeps
+        // one for a test: taken from the module after every block.
+        this.record = keepRecord ? [] : null;
         // Messages: 'start' starts the speaker afresh and silent; [period, divisor, periods]
-        // is the engine's next change; 'breaks' asks where the sound was not what the changes
-        // say (a tone moved because its change came late, and where each sound started), which
-        // is answered with the last ones kept, each [kind, sample of the speaker's own count,
-        // lateness in samples], and the latency's cap.
+        // is the engine's next change; 'hold' and 'release' say that the show stands still
+        // and that it goes on; 'record' asks for the record so far, answered with { record },
+        // its lines.
         this.port.onmessage = ({ data }) => {
             if (data === 'start') {
-                this.speaker.crescent_speaker_start(sampleRate, this.blockFrames);
-            } else if (data === 'breaks') {
-                this.port.postMessage({
-                    breaks: this.breaks(),
-                    cap: this.speaker.crescent_speaker_latency_cap(),
-                });
+                this.speaker.crescent_speaker_start(sampleRate, this.blockFrames,
+                                                    this.record !== null ? 1 : 0);
+            } else if (data === 'hold' || data === 'release') {
+                this.speaker.crescent_speaker_hold(data === 'hold' ? 1 : 0);
+            } else if (data === 'record') {
+                this.takeRecord();
+                this.port.postMessage({ record: this.record.join('') });
             } else {
                 this.speaker.crescent_speaker_change(data[0], data[1], data[2]);
             }
         };
     }
 
-    breaks() {
-        const kinds = ['started', 'moved', 'cut', 'resumed'];
-        const count = this.speaker.crescent_speaker_breaks();
-        const breaks = [];
-        for (let i = Math.max(0, count - 256); i < count; ++i) {
-            breaks.push([kinds[this.speaker.crescent_speaker_break_kind(i)],
-                         this.speaker.crescent_speaker_break_sample(i),
-                         this.speaker.crescent_speaker_break_lateness(i)]);
-        }
-        return breaks;
+    // The record's lines the module has written since the last look (ASCII, NUL-terminated).
+    takeRecord() {
+        if (this.record === null) return;
+        const text = new Uint8Array(this.speaker.memory.buffer,
+                                    this.speaker.crescent_speaker_record());
+        const end = text.indexOf(0);
+        if (end > 0) this.record.push(String.fromCharCode(...text.subarray(0, end)));
     }
 
     process(inputs, outputs) {
         const out = outputs[0][0];
         const at = this.speaker.crescent_speaker_render(out.length);
         out.set(new Float32Array(this.speaker.memory.buffer, at, out.length));
+        this.takeRecord();
         return true;
     }
 }

@@ -75,26 +75,7 @@ std::vector<std::int16_t> samplesOf(const std::filesystem::path& file) {
     return samples;
 }
 
-struct Stretch {
-    std::size_t first = 0;  // the first sample that is not zero
-    std::size_t end = 0;    // one past the last sample that is not zero
-};
-
-// Stretches of sound between at least 24 samples (half a millisecond) of exact silence.
-std::vector<Stretch> stretchesOf(const std::vector<std::int16_t>& samples) {
-    std::vector<Stretch> stretches;
-    std::size_t zeros = 24;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (samples[i] == 0) {
-            ++zeros;
-            continue;
-        }
-        if (zeros >= 24) stretches.push_back({i, i});
-        stretches.back().end = i + 1;
-        zeros = 0;
-    }
-    return stretches;
-}
+using Stretch = SoundStretch;
 
 // The wave's samples per cycle in `stretch`, from its first rise out of the low half to its
 // last, and how far off that can be, its rises falling on whole samples.

@@ -34,33 +34,6 @@ constexpr int sampleRate = 48000;
 // A pass of the chirps is 916 engine periods of 2048 counts of the 1193180 Hz timer clock.
 constexpr double passSamples = 916 * 2048.0 * sampleRate / 1193180.0;
 
-struct SoundRun {
-    std::size_t first = 0;  // first sample that is not zero
-    std::size_t end = 0;    // one past the last sample that is not zero
-};
-
-// Stretches of sound between stretches of at least `shortestSilence` samples of exact digital
-// silence.
-std::vector<SoundRun> soundRuns(const std::vector<std::int16_t>& samples,
-                                std::size_t shortestSilence) {
-    std::vector<SoundRun> runs;
-    std::size_t i = 0;
-    while (i < samples.size()) {
-        if (samples[i] == 0) {
-            ++i;
-            continue;
-        }
-        SoundRun run{i, i + 1};
-        std::size_t zeros = 0;
-        for (++i; i < samples.size() && zeros < shortestSilence; ++i) {
-            zeros = samples[i] == 0 ? zeros + 1 : 0;
-            if (zeros == 0) run.end = i + 1;
-        }
-        runs.push_back(run);
-    }
-    return runs;
-}
-
 std::vector<std::int16_t> readSamples(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
@@ -321,7 +294,7 @@ private:
 std::optional<std::string> stretchNotRendered(const std::vector<std::int16_t>& recorded,
                                               const std::vector<std::int16_t>& rendered) {
     constexpr std::size_t mostLost = sampleRate / 50;
-    std::vector<SoundRun> runs = soundRuns(recorded, 24);
+    std::vector<SoundStretch> runs = stretchesOf(recorded);
     if (!runs.empty()) runs.pop_back();  // the one being recorded when the program stopped
     // The first sound the server played is the renderer's first.
     std::size_t renderedEnd = static_cast<std::size_t>(
@@ -329,7 +302,7 @@ std::optional<std::string> stretchNotRendered(const std::vector<std::int16_t>& r
         rendered.begin());
     std::size_t latest = renderedEnd;
     std::size_t recordedEnd = 0;
-    for (const SoundRun& run : runs) {
+    for (const SoundStretch& run : runs) {
         const std::size_t length = run.end - run.first;
         if (recordedEnd != 0) latest = renderedEnd + (run.first - recordedEnd) + mostLost;
         std::optional<std::size_t> found;
@@ -389,8 +362,8 @@ TEST(DesktopSound, ThroughPulseAudioAStoppedProgramCutsOnlyTheToneSoundingAtTheS
     expectTheChirpsInTheRecord(record);
     const std::vector<std::int16_t> rendered = replay(record, 2 * samples.size());
     EXPECT_EQ(stretchNotRendered(samples, rendered), std::nullopt);
-    std::printf("%zu stretches of sound recorded, %zu rendered; ", soundRuns(samples, 24).size(),
-                soundRuns(rendered, 24).size());
+    std::printf("%zu stretches of sound recorded, %zu rendered; ", stretchesOf(samples).size(),
+                stretchesOf(rendered).size());
     printBreaks(record);
 }
 

@@ -120,6 +120,30 @@ inline Record readRecord(const std::string& path) {
     return parseRecord(text.str());
 }
 
+// A stretch of sound between stretches of exact digital silence.
+struct SoundStretch {
+    std::size_t first = 0;  // the first sample that is not zero
+    std::size_t end = 0;    // one past the last sample that is not zero
+};
+
+// The stretches of sound in `samples` between at least `shortestSilence` samples of exact
+// silence (24, half a millisecond at 48 kHz, by default).
+inline std::vector<SoundStretch> stretchesOf(const std::vector<std::int16_t>& samples,
+                                             std::size_t shortestSilence = 24) {
+    std::vector<SoundStretch> stretches;
+    std::size_t zeros = shortestSilence;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0) {
+            ++zeros;
+            continue;
+        }
+        if (zeros >= shortestSilence) stretches.push_back({i, i});
+        stretches.back().end = i + 1;
+        zeros = 0;
+    }
+    return stretches;
+}
+
 // The first `count` samples of the sound, rendered again from the record by the same
 // renderer: each change begun exactly where the record says, each cut where it says.
 inline std::vector<std::int16_t> replay(const Record& record, std::size_t count) {

@@ -206,24 +206,15 @@ private:
     }};
 };
 
-struct Stretch {
-    std::size_t first = 0;  // first sample that is not zero
-    std::size_t end = 0;    // one past the last sample that is not zero
-    std::size_t tone = 0;   // the first tone it holds, once checked
+struct Stretch : testing::SoundStretch {
+    std::size_t tone = 0;  // the first tone it holds, once checked
 };
 
 // Stretches of sound between at least 24 samples (half a millisecond) of exact silence.
 std::vector<Stretch> stretchesOf(const std::vector<std::int16_t>& samples) {
     std::vector<Stretch> stretches;
-    std::size_t zeros = 24;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (samples[i] == 0) {
-            ++zeros;
-            continue;
-        }
-        if (zeros >= 24) stretches.push_back({i, i});
-        stretches.back().end = i + 1;
-        zeros = 0;
+    for (const testing::SoundStretch& stretch : testing::stretchesOf(samples)) {
+        stretches.push_back({stretch});
     }
     return stretches;
 }

@@ -164,6 +164,11 @@ function backdropMismatches(bytes) {
     return wrong;
 }
 
+// How long a show may take to start and bring on its bars, or its first words, at most: it
+// starts once its first picture is painted, which a machine whose every core is busy may hold
+// back for a while. Only a bound: a wait ends as soon as what it waits for is there.
+const showStart = 20000;  // ms
+
 async function waitFor(condition, timeoutMs, what) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
@@ -218,7 +223,7 @@ test('the page loads at once, small, explains itself, and warns of nothing', asy
 
 test('a key skips the bars, and the backdrop shows the palette ramps exactly', async (t) => {
     const { page, problems } = await openShow(t);
-    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await waitFor(async () => showsBars(await canvasBytes(page)), showStart, 'the bars');
     const pressed = Date.now();
     await page.keyboard.press('KeyB');
     // Left alone, the bars run for four seconds more.
@@ -302,8 +307,9 @@ function showsWaitMessage(bytes) {
 // After the end, the show from its start again: the wait message, then the bars.
 async function assertStartsAgain(page) {
     await page.waitForFunction(() => document.body.dataset.state === 'running');
-    await waitFor(async () => showsWaitMessage(await canvasBytes(page)), 3000, 'the wait message');
-    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await waitFor(async () => showsWaitMessage(await canvasBytes(page)), showStart,
+                  'the wait message');
+    await waitFor(async () => showsBars(await canvasBytes(page)), showStart, 'the bars');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
 }
 
@@ -335,7 +341,7 @@ test('by keyboard: Alt+Enter switches full screen, Alt+Down reaches the controls
     await page.keyboard.press('Alt+ArrowDown');
     assert.equal(await focus(), 'skip');
     // Skip, with Enter, in the bars: the backdrop comes early.
-    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await waitFor(async () => showsBars(await canvasBytes(page)), showStart, 'the bars');
     await page.keyboard.press('Enter');
     await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
                   'the backdrop after Skip');
@@ -371,7 +377,7 @@ test('on a phone, a tap on the picture allows the sound and brings the backdrop 
         device: { deviceScaleFactor: 3, hasTouch: true, isMobile: true },
     });
     assert.equal(await page.evaluate(() => document.body.dataset.sound), 'waiting');
-    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await waitFor(async () => showsBars(await canvasBytes(page)), showStart, 'the bars');
     await page.tap('#screen');
     await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
                   'the backdrop after the tap');
@@ -472,7 +478,7 @@ test('at every size the pixels are even, the controls unwrapped and the text rea
                       isMobile: Boolean(display.touch) },
         });
         await assertControlsLaidOut(page, what);
-        await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+        await waitFor(async () => showsBars(await canvasBytes(page)), showStart, 'the bars');
         await (display.touch ? page.tap('#screen') : page.click('#screen'));
         await waitFor(async () => backdropMismatches(await canvasBytes(page)).length === 0, 3000,
                       'the backdrop');
@@ -631,7 +637,7 @@ test('a hidden page\'s show waits where it is, and goes on once seen again', asy
         document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);
     // The bars scroll on and on for four seconds: the picture changes all the time.
-    await waitFor(async () => showsSomething(await canvasBytes(page)), 5000, 'the bars');
+    await waitFor(async () => showsSomething(await canvasBytes(page)), showStart, 'the bars');
     await setHidden(true);
     await page.waitForTimeout(100);
     const hidden = await canvasDigest(page);
@@ -951,9 +957,14 @@ test('a busy page thread, at every tone of a chirp, only moves tones, and a hidd
     const judged = await soundJudged(page);
     t.diagnostic(judged.said.trim().replace(/\n/g, '; '));
     assert.equal(judged.status, 0, judged.said);
-    // Every busy stall moved the tone it held back; the hidden page held the chirps back.
-    const moved = stallPlan.filter(([, , stall]) => stall.busy).map(([chirp, tone]) => `${chirp}:${tone}`);
-    assert.deepEqual(moved.filter((tone) => !judged.moved.includes(tone)), [], judged.said);
+    // Each long stall moved the tone it held back; the first, of 150 ms, moved tone 25 of the
+    // first chirp unless the load had moved one of its tones before, raising the latency to
+    // cover it. The hidden page held the chirps back.
+    const [first, ...long] = stallPlan.filter(([, , stall]) => stall.busy)
+        .map(([chirp, tone]) => `${chirp}:${tone}`);
+    assert.deepEqual(long.filter((tone) => !judged.moved.includes(tone)), [], judged.said);
+    const movedBefore = judged.moved.filter((tone) => /^0:/.test(tone) && Number(tone.slice(2)) < 25);
+    assert.ok(judged.moved.includes(first) || movedBefore.length > 0, judged.said);
     assert.ok(judged.breaks.held >= 1, judged.said);
     assert.deepEqual(problems, []);
 });
@@ -965,9 +976,9 @@ test('a busy page thread, at every tone of a chirp, only moves tones, and a hidd
 test('a slowed-down, busy page thread moves a tone only where the latency did not cover its ' +
      'change, and the latency then covers it', async (t) => {
     const { page, problems } = await openShow(t, { initScript: [recordOutput, keepRecord] });
+    await skipToTheChirps(page);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-    await skipToTheChirps(page);
     await page.evaluate(() => {
         setInterval(() => {
             const end = performance.now() + 30;
@@ -1001,7 +1012,7 @@ test('the hint tells when the sound comes and how to allow it, without moving an
     assert.deepEqual(before.hint, ['The show has sound from the cricket chirps on: press Sound, ' +
                                    'tap the picture or press a key to allow it.']);
     // Sound itself allows it, and is no key for the show: the bars go on.
-    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await waitFor(async () => showsBars(await canvasBytes(page)), showStart, 'the bars');
     await page.click('#sound');
     await page.waitForFunction(() => document.body.dataset.sound === 'on');
     const on = await shown();
@@ -1088,7 +1099,7 @@ const clickSkip = (page) => page.evaluate(() => document.getElementById('skip').
 // How to bring each scene on, from a fresh show: it returns once the scene has begun.
 const scenes = {
     'the bars': async (page) => {
-        await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+        await waitFor(async () => showsBars(await canvasBytes(page)), showStart, 'the bars');
     },
     'the box wipe': async (page) => {
         // A key of the visitor's own, which also lets the sound start.
@@ -1463,7 +1474,8 @@ test('without a network a reload starts the show from the files kept', async (t)
     own.close();
     await page.reload();
     await page.waitForFunction(() => document.body.dataset.state === 'running');
-    await waitFor(async () => showsSomething(await canvasBytes(page)), 5000, 'the show offline');
+    await waitFor(async () => showsSomething(await canvasBytes(page)), showStart,
+                  'the show offline');
     assert.deepEqual(problems, []);
 });
 
@@ -1589,7 +1601,7 @@ test('nginx, set up as the README says, serves the page, which runs with no fail
      { skip: nginxPresent ? false : 'nginx is not installed' }, async (t) => {
     const address = await startNginx(t);
     const { page, problems } = await openShow(t, { address });
-    await waitFor(async () => showsBars(await canvasBytes(page)), 5000, 'the bars');
+    await waitFor(async () => showsBars(await canvasBytes(page)), showStart, 'the bars');
     await page.click('#screen');
     await page.waitForFunction(() => document.body.dataset.sound === 'on');
     await waitForKeptFiles(page);
